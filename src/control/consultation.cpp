@@ -1,0 +1,3 @@
+#include "control/consultation.h"
+
+void RunConsultations() {}

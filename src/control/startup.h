@@ -1,0 +1,25 @@
+// The program's entry and exit: start-up, shutdown and the exit handler.
+#pragma once
+
+#include <cstdint>
+
+#include "kb/lists.h"
+#include "platform/dos.h"
+#include "platform/text.h"
+#include "screen/regions.h"
+
+inline const Text TitleText = "Quimbrel";
+inline constexpr const char* VersionText = "V1.7.1";
+inline constexpr std::uint8_t MainForeground = 7;
+inline constexpr std::uint8_t MainBackground = 1;
+inline constexpr std::uint8_t MainAttr = MainBackground * 16 + MainForeground;
+
+extern std::uint8_t InitialAttr;
+extern ExitProcedure PreviousExitHandler;
+extern PopupWindow QuestionWindow;
+
+// The whole program: start-up, loading, consultations, shutdown.
+void ProgramMain();
+
+// Runs at every end of the program once start-up has installed it.
+void ExitHandler();

@@ -1,0 +1,5 @@
+#include "control/welcome.h"
+
+InterruptHandler PreviousTickHandler = nullptr;
+
+void ShowWelcome() {}

@@ -1,0 +1,3 @@
+#include "kb/records.h"
+
+NodeList AttributeList, FiredList, IntroList, RuleList;

@@ -1,0 +1,72 @@
+#include "platform/dos.h"
+
+#include <stdexcept>
+
+#include "platform/cp437.h"
+
+DosVersionInfo DosVersion() {
+  MachineLock lock;
+  return {TheMachine().DosMajor, TheMachine().DosMinor};
+}
+
+DosDate DosGetDate() {
+  MachineLock lock;
+  return TheMachine().Clock().Date;
+}
+
+DosTime DosGetTime() {
+  MachineLock lock;
+  return TheMachine().Clock().Time;
+}
+
+InterruptHandler GetIntVec(std::uint8_t vector) {
+  if (vector != TimerTickVector) throw std::logic_error("only the timer-tick vector exists");
+  MachineLock lock;
+  return TheMachine().TickVector;
+}
+
+void SetIntVec(std::uint8_t vector, InterruptHandler handler) {
+  if (vector != TimerTickVector) throw std::logic_error("only the timer-tick vector exists");
+  MachineLock lock;
+  TheMachine().TickVector = handler;
+}
+
+int ParamCount() {
+  MachineLock lock;
+  return static_cast<int>(TheMachine().Arguments.size());
+}
+
+Text ParamStr(int index) {
+  MachineLock lock;
+  const auto& args = TheMachine().Arguments;
+  if (index < 1 || index > static_cast<int>(args.size())) return Text();
+  return Text(HostToCp437(args[index - 1]));
+}
+
+Text GetEnv(const char* name) {
+  MachineLock lock;
+  const auto& env = TheMachine().Environment;
+  auto it = env.find(name);
+  return it == env.end() ? Text() : Text(HostToCp437(it->second));
+}
+
+void* HeapAlloc(std::size_t size) {
+  MachineLock lock;
+  void* block = TheMachine().ProgramHeap.Allocate(size);
+  if (!block) Halt(HeapExhaustedExitCode);
+  return block;
+}
+
+void HeapRelease(void* block, std::size_t size) {
+  MachineLock lock;
+  TheMachine().ProgramHeap.Release(block, size);
+}
+
+void Halt(int code) { throw ProgramEnd{code}; }
+
+ExitProcedure SetExitHandler(ExitProcedure handler) {
+  MachineLock lock;
+  ExitProcedure previous = TheMachine().ExitHandler;
+  TheMachine().ExitHandler = handler;
+  return previous;
+}

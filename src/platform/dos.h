@@ -1,0 +1,39 @@
+// The DOS services: version, date and time, interrupt vectors, environment, command
+// line, heap, termination and the exit chain.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/machine.h"
+#include "platform/text.h"
+
+struct DosVersionInfo {
+  std::uint8_t Major, Minor;
+};
+DosVersionInfo DosVersion();  // 21h/30h
+DosDate DosGetDate();         // 21h/2Ah
+DosTime DosGetTime();         // 21h/2Ch
+
+inline constexpr std::uint8_t TimerTickVector = 0x1C;
+InterruptHandler GetIntVec(std::uint8_t vector);              // 21h/35h (only 1Ch exists)
+void SetIntVec(std::uint8_t vector, InterruptHandler handler);  // 21h/25h
+
+// The command line: its parameters as code page 437 texts, from 1.
+int ParamCount();
+Text ParamStr(int index);
+// An environment variable as code page 437 text; empty when it is not set.
+Text GetEnv(const char* name);
+
+// Heap blocks. Exhaustion ends the program with exit code 203.
+void* HeapAlloc(std::size_t size);
+void HeapRelease(void* block, std::size_t size);
+inline constexpr int HeapExhaustedExitCode = 203;
+
+// Ends the program with Code: the exit chain runs, then the program is gone.
+[[noreturn]] void Halt(int code);
+
+// Installs Handler as the exit procedure and gives back the one installed before. The
+// chain runs at the program's end: each procedure may reinstate its predecessor, which
+// then runs next.
+ExitProcedure SetExitHandler(ExitProcedure handler);

@@ -1,0 +1,159 @@
+#include "platform/textfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/dos.h"
+
+namespace {
+
+constexpr int EndOfFileChar = 26;
+
+std::size_t ReadSome(int fd, std::uint8_t* to, std::size_t size) {
+  for (;;) {
+    ssize_t n = ::read(fd, to, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) Halt(ReadFaultExitCode);
+  }
+}
+
+// True when the whole file is valid UTF-8 and holds at least one non-ASCII character.
+bool HoldsUtf8(int fd) {
+  std::uint8_t chunk[8192];
+  std::string carry;
+  bool nonAscii = false;
+  for (;;) {
+    std::size_t n = ReadSome(fd, chunk, sizeof chunk);
+    if (n == 0) break;
+    carry.append(reinterpret_cast<char*>(chunk), n);
+    std::string_view rest(carry);
+    while (!rest.empty()) {
+      if (static_cast<unsigned char>(rest[0]) < 0x80) {
+        rest.remove_prefix(1);
+        continue;
+      }
+      char32_t u;
+      int len = DecodeUtf8(rest, u);
+      if (len == 0) {
+        if (rest.size() >= 4) return false;  // no complete sequence can start here
+        break;                               // may be completed by the next chunk
+      }
+      nonAscii = true;
+      rest.remove_prefix(len);
+    }
+    carry = std::string(rest);
+  }
+  ::lseek(fd, 0, SEEK_SET);
+  return carry.empty() && nonAscii;
+}
+
+std::uint8_t* BufferOf(TextFile& f) { return f.Buffer ? f.Buffer : f.Small; }
+std::size_t SizeOf(TextFile& f) { return f.Buffer ? f.BufferSize : sizeof f.Small; }
+
+int PeekByte(TextFile& f) {
+  if (f.AtEnd) return -1;
+  if (f.Position == f.Filled) {
+    f.Position = 0;
+    f.Filled = ReadSome(f.Handle, BufferOf(f), SizeOf(f));
+    if (f.Filled == 0) {
+      f.AtEnd = true;
+      return -1;
+    }
+  }
+  int c = BufferOf(f)[f.Position];
+  if (c == EndOfFileChar) {
+    f.AtEnd = true;
+    return -1;
+  }
+  return c;
+}
+
+int TakeByte(TextFile& f) {
+  int c = PeekByte(f);
+  if (c >= 0) ++f.Position;
+  return c;
+}
+
+// One character of the file as code page 437; -1 at the end.
+int TakeChar(TextFile& f) {
+  int c = TakeByte(f);
+  if (c < 0x80 || !f.DecodeUtf8) return c;
+  char seq[4] = {static_cast<char>(c)};
+  int want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+  int have = 1;
+  while (have < want) {
+    int next = PeekByte(f);
+    if (next < 0 || (next & 0xC0) != 0x80) break;
+    seq[have++] = static_cast<char>(TakeByte(f));
+  }
+  char32_t u;
+  if (DecodeUtf8(std::string_view(seq, have), u) != have) return '?';
+  int mapped = UnicodeToCp437(u);
+  return mapped < 0 ? '?' : mapped;
+}
+
+}  // namespace
+
+bool OpenTextFile(TextFile& f, const Text& name) {
+  f = TextFile();
+  std::string path = Cp437TextToUtf8(name.View());
+  if (path.empty()) return false;
+  {
+    MachineLock lock;
+    const std::string& dir = TheMachine().WorkingDirectory;
+    if (path[0] != '/' && !dir.empty()) path = dir + "/" + path;
+  }
+  // Non-blocking, so that a FIFO cannot hold the program at the open.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  f.Handle = fd;
+  f.DecodeUtf8 = HoldsUtf8(fd);
+  return true;
+}
+
+void SetTextBuffer(TextFile& f, void* buffer, std::size_t size) {
+  // Whatever the old buffer still holds comes first.
+  std::uint8_t* old = BufferOf(f);
+  std::size_t pending = f.Filled - f.Position;
+  auto* fresh = static_cast<std::uint8_t*>(buffer);
+  if (pending > size) return;  // cannot happen: the old buffer is the smaller one
+  for (std::size_t i = 0; i < pending; ++i) fresh[i] = old[f.Position + i];
+  f.Buffer = fresh;
+  f.BufferSize = size;
+  f.Position = 0;
+  f.Filled = pending;
+}
+
+bool EndOfFile(TextFile& f) { return PeekByte(f) < 0; }
+
+Text ReadTextLine(TextFile& f) {
+  Text line;
+  for (;;) {
+    int c = TakeChar(f);
+    if (c < 0) break;
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (PeekByte(f) == '\n') TakeByte(f);
+      break;
+    }
+    line += static_cast<char>(c);  // beyond 255 characters the rest of the line is skipped
+  }
+  return line;
+}
+
+void CloseTextFile(TextFile& f) {
+  if (f.Handle >= 0) ::close(f.Handle);
+  f.Handle = -1;
+  f.Buffer = nullptr;
+}

@@ -1,0 +1,33 @@
+// Text files opened for reading, as DOS gives them to the program: lines of at most
+// 255 characters (the rest of a longer line is skipped), ending at CR, CR LF or LF;
+// character 26 ends the file. A valid UTF-8 file with non-ASCII characters is read as
+// the code page 437 characters they stand for ("?" where there is none); any other file
+// byte for byte. Only regular files can be opened: a directory, a FIFO or a device
+// cannot. A failed read ends the program (ReadFaultExitCode).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/text.h"
+
+struct TextFile {
+  int Handle = -1;
+  bool DecodeUtf8 = false;
+  std::uint8_t* Buffer = nullptr;  // nullptr: Small
+  std::size_t BufferSize = 0;
+  std::size_t Position = 0, Filled = 0;
+  bool AtEnd = false;  // the physical end or character 26 has been reached
+  std::uint8_t Small[128];
+};
+
+// Opens the file named by a code page 437 text (the platform turns it into the host's
+// name). False when it cannot be opened for reading.
+bool OpenTextFile(TextFile& f, const Text& name);
+// Makes Buffer (Size bytes, the program's own memory) the file's read buffer.
+void SetTextBuffer(TextFile& f, void* buffer, std::size_t size);
+// True when the file holds no further line.
+bool EndOfFile(TextFile& f);
+// The next line, or the empty text at the end.
+Text ReadTextLine(TextFile& f);
+void CloseTextFile(TextFile& f);

@@ -1,0 +1,3 @@
+#include "reader/scanner.h"
+
+std::int32_t LineNumber = 0;
