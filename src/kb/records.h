@@ -23,9 +23,9 @@ class FiredRule : public ListNode {
 
 class TextItem : public ListNode {
  public:
-  HeapText TextPtr = nullptr;  // the field "Text"
-  void Init(const Text& s);
-  Text GetText() const;
+  HeapText Text = nullptr;
+  void Init(const ::Text& s);
+  ::Text GetText() const;
   void Done(std::uint8_t release) override;
 };
 
