@@ -18,10 +18,7 @@ struct MenuBar {
 
   // Rewrites only the attribute bytes, so the row's text stays as the caller wrote it.
   void HighlightRow(std::uint8_t row, std::uint8_t attr) const {
-    if (VideoSegment == ColourSegment) {
-      while ((PortRead(StatusPort) & RetraceBit) == 0) {
-      }
-    }
+    WaitRetrace();
     auto y = static_cast<std::uint8_t>(Top + row - 1);
     for (int c = Left; c <= Right; ++c)
       VideoPoke(VideoSegment,
