@@ -55,6 +55,14 @@ TEST(Startup, HeapExhaustedByThePopupBufferEndsWith203AndTheGoodbyeScreen) {
   EXPECT_EQ(r.TickVector, ForeignTickHandler);
 }
 
+TEST(Startup, BreakDuringTheWelcomeScreenEndsWith255AndTheGoodbyeScreen) {
+  RunResult r = RunQuimbrel({.TickHandler = ForeignTickHandler, .BreakPending = true});
+  ASSERT_EQ(r.Failure, "");
+  EXPECT_EQ(r.ExitCode, 255);
+  ExpectGoodbyeScreen(r.Final, 0x07);
+  EXPECT_EQ(r.TickVector, ForeignTickHandler);
+}
+
 TEST(Startup, ThePopupBufferIsReleasedAtTheNormalEnd) {
   RunResult r = RunQuimbrel({.HeapLimit = 1820, .TickHandler = ForeignTickHandler});
   EXPECT_EQ(r.ExitCode, 0);
