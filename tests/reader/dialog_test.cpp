@@ -139,7 +139,8 @@ TEST(FileDialog, NamesAreCutTo64Characters) {
   for (const Loaded& r : {Load({.Args = {longer}, .WorkingDirectory = dir.Path}),
                           Load({.WorkingDirectory = dir.Path}, keys::Type(longer) + Script{keys::Enter()})}) {
     EXPECT_EQ(r.ExitCode, -1);
-    EXPECT_EQ(Trimmed(r.Shot, 18), Loading(name));
+    // "Loading file " and the name run on to the next row.
+    EXPECT_EQ(r.Shot.Text(14, 80, 18) + r.Shot.Text(1, 11, 19), "Loading file " + name + " ");
   }
 }
 
