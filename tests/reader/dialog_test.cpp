@@ -91,6 +91,8 @@ struct PrefixCase {
   std::vector<std::pair<std::string, std::string>> Files;
   std::string Goal;  // empty: not found
 };
+void PrintTo(const PrefixCase& c, std::ostream* os) { *os << c.Name; }
+
 
 class DirectoryPrefix : public testing::TestWithParam<PrefixCase> {};
 

@@ -48,6 +48,8 @@ struct StatementCase {
   std::string Content;
   std::string KnowledgeBase;
 };
+void PrintTo(const StatementCase& c, std::ostream* os) { *os << c.Name; }
+
 
 class Statements : public testing::TestWithParam<StatementCase> {};
 
@@ -190,6 +192,8 @@ struct ErrorCase {
   std::string Report;  // the report's first row
   std::int32_t Line;
 };
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.Name; }
+
 
 class ParsingErrors : public testing::TestWithParam<ErrorCase> {};
 

@@ -34,6 +34,8 @@ struct TokenCase {
   std::string Content;
   std::string Tokens;
 };
+void PrintTo(const TokenCase& c, std::ostream* os) { *os << c.Name; }
+
 
 class Tokens : public testing::TestWithParam<TokenCase> {};
 
