@@ -5,7 +5,10 @@
 
 namespace {
 
-RunResult RunQuimbrel(const HeadlessSetup& setup, const Script& script = {}) {
+// Every run loads a rule file that holds nothing but its goal.
+RunResult RunQuimbrel(HeadlessSetup setup, const Script& script = {}) {
+  setup.Args = {"goal.rul"};
+  setup.WorkingDirectory = QUIMBREL_FIXTURES;
   return RunHeadless(setup, script, ProgramMain);
 }
 
@@ -64,7 +67,8 @@ TEST(Startup, BreakDuringTheWelcomeScreenEndsWith255AndTheGoodbyeScreen) {
 }
 
 TEST(Startup, ThePopupBufferIsReleasedAtTheNormalEnd) {
-  RunResult r = RunQuimbrel({.HeapLimit = 1820, .TickHandler = ForeignTickHandler});
+  // The pop-up's buffer and the rule file's read buffer.
+  RunResult r = RunQuimbrel({.HeapLimit = 1820 + 4096, .TickHandler = ForeignTickHandler});
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.TickVector, ForeignTickHandler);
 }

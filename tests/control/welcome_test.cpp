@@ -227,6 +227,8 @@ TEST(Clock, TickVectorIsGivenBackOnEveryExit) {
   auto with = [](auto change) {
     HeadlessSetup setup;
     setup.TickHandler = ForeignTick;
+    setup.Args = {"goal.rul"};
+    setup.WorkingDirectory = QUIMBREL_FIXTURES;
     change(setup);
     return setup;
   };
