@@ -102,6 +102,19 @@ TEST(Garbage, RandomCharactersStopAtTheFirstBadStatement) {
   EXPECT_EQ(ReportRow(r.Snapshots[0], 3), "Press any key to continue");
 }
 
+TEST(Garbage, AfterTheEndOfFileCharacterChangesNothingBeforeIt) {
+  // The text before character 26 is well-formed UTF-8 and reads as code page 437 (82h is
+  // é), whatever bytes follow the end of the file.
+  for (const std::string& after : {std::string(), std::string("\xFF"), std::string("\xC3"), GarbageBytes(5000)}) {
+    TempDir dir;
+    dir.Write("rules", "goal caf\xC3\xA9\r\n\x1A" + after);
+    RunResult r = RunRules(dir, {keys::Snap(), keys::Enter()});
+    ExpectOrderlyEnd(r, 1);
+    ASSERT_EQ(r.Snapshots.size(), 1u);
+    EXPECT_EQ(Cells(r.Snapshots[0], 1, 37, 20), "Parsing error: ( expected, not \"caf\x82\"");
+  }
+}
+
 // Every control character that can stand inside a line: 0 to 31 and 127, but for the
 // line ends (10, 13) and the end of the file (26).
 std::string Controls() {
