@@ -78,6 +78,12 @@ int LinesIn(const std::string& s) {
 
 const std::string Blank13(13, ' ');
 
+std::string Repeat(const std::string& s, int n) {
+  std::string all;
+  for (int i = 0; i < n; ++i) all += s;
+  return all;
+}
+
 TEST(Garbage, BinaryBytesAreReadToTheEndAndHaveNoGoal) {
   TempDir dir;
   std::string garbage = GarbageBytes(1 << 20);
@@ -250,6 +256,35 @@ TEST(NoReadableFile, AFailingReadEndsAtOnceWithTheGoodbyeScreen) {
   RunResult r = RunHeadless({.Args = {"/proc/self/mem"}}, {keys::Snap(), keys::Esc()}, ProgramMain);
   ExpectOrderlyEnd(r, ReadFaultExitCode);
   EXPECT_TRUE(r.Snapshots.empty()) << "no key is awaited";
+}
+
+int OpenDescriptors() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+TEST(NoReadableFile, NoEndLeavesTheRuleFileOpen) {
+  struct {
+    const char* What;
+    std::string Name, Content;
+    std::size_t HeapLimit;
+  } cases[] = {
+      {"loaded", "rules", "goal (g)\r\n", 0},
+      {"parsing error", "rules", "goal g\r\n", 0},
+      {"no goal", "rules", "if a = b then c = d.\r\n", 0},
+      {"heap exhausted", "rules", Repeat("if a = b then c = d.\r\n", 1000), 16 << 10},
+      {"failed read", "/proc/self/mem", "", 0},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.Write("rules", c.Content);
+    int before = OpenDescriptors();
+    RunResult r = RunHeadless({.Args = {c.Name}, .WorkingDirectory = dir.Path, .HeapLimit = c.HeapLimit},
+                              {keys::Enter(), keys::Break()}, ProgramMain);
+    EXPECT_EQ(r.Failure, "") << c.What;
+    EXPECT_EQ(OpenDescriptors(), before) << c.What;
+  }
 }
 
 // A file that changes while it is read. Loading waits for no key between its first and

@@ -5,8 +5,6 @@
 // key wait the test looks at what loading recorded.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -23,13 +21,17 @@ const std::string BadLast = "goal y\r\n";
 // Runs the file and returns the screen of the parsing-error report; Inspect runs at its
 // key wait, with everything that loading recorded still in place.
 Screen RunToReport(const TempDir& dir, const std::function<void()>& inspect = [] {}) {
-  auto start = std::chrono::steady_clock::now();
   RunResult r = RunRules(dir, {keys::Snap(), keys::Do([&](Machine&) { inspect(); }), keys::Enter()});
-  std::fprintf(stderr, "  [run took %.2f s]\n",
-               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   ExpectOrderlyEnd(r, 1);
   EXPECT_EQ(r.Snapshots.size(), 1u);
   return r.Snapshots.empty() ? Screen() : r.Snapshots[0];
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string all;
+  all.reserve(s.size() * n);
+  for (int i = 0; i < n; ++i) all += s;
+  return all;
 }
 
 void ExpectReport(const Screen& s, const std::string& token, int line) {
@@ -47,9 +49,7 @@ TEST(HugeFiles, ALineOfTenMegabytesIsCutAfter255Characters) {
   } fillers[] = {{"ASCII", "a", "a"}, {"UTF-8", "\xC3\xA9", "é"}};
   for (const auto& f : fillers) {
     SCOPED_TRACE(f.What);
-    std::string filler;
-    filler.reserve(tenMegabytes);
-    while (filler.size() < tenMegabytes) filler += f.Filler;
+    std::string filler = Repeat(f.Filler, static_cast<int>(tenMegabytes / f.Filler.size()));
     {
       // The goal's word is what is left of the line's first 255 characters: 250 of them.
       TempDir dir;
@@ -70,13 +70,6 @@ TEST(HugeFiles, ALineOfTenMegabytesIsCutAfter255Characters) {
       ExpectReport(RunToReport(dir), "y", 2);
     }
   }
-}
-
-std::string Repeat(const std::string& s, int n) {
-  std::string all;
-  all.reserve(s.size() * n);
-  for (int i = 0; i < n; ++i) all += s;
-  return all;
 }
 
 TEST(HugeFiles, AMillionCommentLinesArePassedOver) {
