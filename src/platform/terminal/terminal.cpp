@@ -101,7 +101,7 @@ sigset_t AsyncSet() {
 const char* TerminalProblem(int in, int out, const char* term) {
   if (!isatty(in) || !isatty(out)) return "standard input and output must be a terminal";
   if (!term || !*term || std::strcmp(term, "dumb") == 0)
-    return "TERM is not set or is \"dumb\": a terminal with cursor addressing is needed";
+    return "TERM is unset or \"dumb\"; a terminal with cursor addressing is needed";
   return nullptr;
 }
 
