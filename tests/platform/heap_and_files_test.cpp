@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/dos.h"
+#include "platform/headless/headless.h"
+#include "platform/textfile.h"
+
+namespace {
+
+TEST(Heap, CountsExactBytesAndEndsTheProgramAtItsLimit) {
+  HeadlessPC pc({.HeapLimit = 100});
+  void* a = HeapAlloc(1);
+  void* b = HeapAlloc(60);
+  EXPECT_EQ(pc.HeapInUse(), 61u);
+  EXPECT_EQ(ExitCodeOf([] { HeapAlloc(40); }), 203);
+  HeapRelease(b, 60);
+  EXPECT_THROW(HeapRelease(a, 2), std::logic_error);
+  HeapRelease(a, 1);
+  EXPECT_EQ(pc.HeapInUse(), 0u);
+  void* c = HeapAlloc(100);
+  EXPECT_EQ(pc.HeapInUse(), 100u);
+  HeapRelease(c, 100);
+}
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("quimbrel-files-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+    pc.M.WorkingDirectory = dir.string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  }
+  std::vector<std::string> Lines(const std::string& name) {
+    TextFile f;
+    EXPECT_TRUE(OpenTextFile(f, Text(name)));
+    std::uint8_t buffer[4096];
+    SetTextBuffer(f, buffer, sizeof buffer);
+    std::vector<std::string> lines;
+    while (!EndOfFile(f)) lines.emplace_back(ReadTextLine(f).View());
+    CloseTextFile(f);
+    return lines;
+  }
+  HeadlessPC pc;
+  std::filesystem::path dir;
+};
+
+using L = std::vector<std::string>;
+
+TEST_F(TextFileTest, LinesEndAtCrCrLfOrLf) {
+  struct Case {
+    std::string bytes;
+    L lines;
+  };
+  for (const Case& k : {Case{"a\r\nb\r\n", {"a", "b"}}, {"a\nb\n", {"a", "b"}}, {"a\rb\r", {"a", "b"}},
+                        {"a\r\n\r\nb", {"a", "", "b"}}, {"a\n\rb", {"a", "", "b"}},
+                        {"", {}}, {"\n", {""}}, {"x", {"x"}}}) {
+    Write("f", k.bytes);
+    EXPECT_EQ(Lines("f"), k.lines) << k.bytes;
+  }
+}
+
+TEST_F(TextFileTest, CharacterTwentySixEndsTheFile) {
+  Write("f", "one\r\ntwo\x1Athree\r\n");
+  EXPECT_EQ(Lines("f"), (L{"one", "two"}));
+}
+
+TEST_F(TextFileTest, LongLinesKeepTheirFirst255CharactersAcrossBufferRefills) {
+  std::string longLine = std::string(255, 'a') + std::string(10000, 'b');
+  Write("f", longLine + "\nnext\n");
+  L lines = Lines("f");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], std::string(255, 'a'));
+  EXPECT_EQ(lines[1], "next");
+}
+
+TEST_F(TextFileTest, Utf8FilesAreReadAsCodePage437) {
+  Write("f", "caf\xC3\xA9 \xE2\x82\xAC \xE2\x96\x93\n");  // é, €, ▓
+  EXPECT_EQ(Lines("f"), (L{"caf\x82 ? \xB2"}));
+  Write("g", "caf\xE9\n");  // not UTF-8: byte for byte
+  EXPECT_EQ(Lines("g"), (L{"caf\xE9"}));
+}
+
+TEST_F(TextFileTest, OnlyRegularFilesOpen) {
+  TextFile f;
+  EXPECT_FALSE(OpenTextFile(f, "."));
+  EXPECT_FALSE(OpenTextFile(f, "missing"));
+  EXPECT_FALSE(OpenTextFile(f, ""));
+  std::filesystem::create_directory(dir / "sub");
+  EXPECT_FALSE(OpenTextFile(f, "sub"));
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(OpenTextFile(f, "fifo"));
+  Write("plain", "x\n");
+  EXPECT_TRUE(OpenTextFile(f, "plain"));
+  CloseTextFile(f);
+}
+
+TEST_F(TextFileTest, CodePage437NamesOpenTheirUtf8Files) {
+  Write("r\xC3\xA8gles", "ok\n");  // "règles" on the host
+  TextFile f;
+  EXPECT_TRUE(OpenTextFile(f, "r\x8Agles"));
+  CloseTextFile(f);
+}
+
+TEST(Parameters, AreCodePage437Text) {
+  HeadlessPC pc({.Args = {"caf\xC3\xA9.rules", "two"}, .Env = {{"EXPERT$", "  /r\xC3\xA8gles/"}}});
+  EXPECT_EQ(ParamCount(), 2);
+  EXPECT_EQ(ParamStr(1), "caf\x82.rules");
+  EXPECT_EQ(ParamStr(3), "");
+  EXPECT_EQ(GetEnv("EXPERT$"), "  /r\x8Agles/");
+  EXPECT_EQ(GetEnv("HOME"), "");
+}
+
+}  // namespace
