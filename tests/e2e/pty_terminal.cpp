@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <stdexcept>
 
@@ -46,6 +48,44 @@ const VTermScreenCallbacks Callbacks = {nullptr, nullptr, nullptr, OnTermProp, n
 }  // namespace
 
 std::string Glyphs(const std::string& cp437) { return Cp437ToUtf8(cp437); }
+
+std::string Dump(const PtyTerminal& t) {
+  std::string all;
+  for (int y = 1; y <= 25; ++y) all += t.Row(y) + "\n";
+  return all;
+}
+
+namespace {
+std::string Colour(const VTermColor& c) {
+  if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return "default";
+  if (VTERM_COLOR_IS_INDEXED(&c)) return std::to_string(c.indexed.idx);
+  return std::to_string(c.rgb.red) + "," + std::to_string(c.rgb.green) + "," + std::to_string(c.rgb.blue);
+}
+}  // namespace
+
+std::string Look(const VTermScreenCell& c) {
+  std::string look = Colour(c.fg) + " on " + Colour(c.bg);
+  if (c.attrs.bold) look += " bold";
+  if (c.attrs.blink) look += " blink";
+  if (c.attrs.reverse) look += " reverse";
+  return look;
+}
+
+std::string AnsiLook(std::uint8_t attr) {
+  static const int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  std::string look = (attr & 0x7F) == 0x07
+                         ? "default on default"
+                         : std::to_string((attr & 8) + ansi[attr & 7]) + " on " + std::to_string(ansi[(attr >> 4) & 7]);
+  return attr & 0x80 ? look + " blink" : look;
+}
+
+void ExpectGivenBack(PtyTerminal& t) {
+  EXPECT_TRUE(SameModes(t.Modes(), t.ModesBefore));
+  EXPECT_TRUE(t.CursorVisible);
+  EXPECT_TRUE(t.PenIsPlain());
+  EXPECT_FALSE(t.AltScreenUsed);
+  EXPECT_TRUE(t.Autowraps());
+}
 
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&

@@ -7,6 +7,7 @@
 #include <vterm.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,17 @@ class PtyTerminal {
   VTerm* Vt = nullptr;
   VTermScreen* Vs = nullptr;
 };
+
+// The screen as text, for failure messages.
+std::string Dump(const PtyTerminal& t);
+// How a cell looks: "7 on 4" (palette indexes), "170,170,170 on 0,0,170" (24-bit),
+// "default on default", then " bold", " blink", " reverse".
+std::string Look(const VTermScreenCell& c);
+// How a PC attribute looks in the 16 ANSI colours.
+std::string AnsiLook(std::uint8_t attr);
+
+// What a shell expects of the terminal once the program has gone.
+void ExpectGivenBack(PtyTerminal& t);
 
 // The terminal modes that matter to a shell, equal.
 bool SameModes(const termios& a, const termios& b);

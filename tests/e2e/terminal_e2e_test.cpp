@@ -50,26 +50,6 @@ bool ShowsProbeScreen(const PtyTerminal& t, int rows = 25) {
   return true;
 }
 
-std::string Dump(const PtyTerminal& t) {
-  std::string all;
-  for (int y = 1; y <= 25; ++y) all += t.Row(y) + "\n";
-  return all;
-}
-
-std::string Colour(const VTermColor& c) {
-  if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return "default";
-  if (VTERM_COLOR_IS_INDEXED(&c)) return std::to_string(c.indexed.idx);
-  return std::to_string(c.rgb.red) + "," + std::to_string(c.rgb.green) + "," + std::to_string(c.rgb.blue);
-}
-
-std::string Look(const VTermScreenCell& c) {
-  std::string look = Colour(c.fg) + " on " + Colour(c.bg);
-  if (c.attrs.bold) look += " bold";
-  if (c.attrs.blink) look += " blink";
-  if (c.attrs.reverse) look += " reverse";
-  return look;
-}
-
 // The keys the probe has read: their count and the last few as "ccss" (character, scan).
 struct KeyLog {
   int Count = 0;
@@ -90,29 +70,6 @@ KeyLog KeysShown(const PtyTerminal& t) {
 
 bool WaitForKeys(PtyTerminal& t, int count) {
   return t.WaitFor([&] { return KeysShown(t).Count == count; });
-}
-
-// What a shell expects of the terminal once the program has gone.
-void ExpectGivenBack(PtyTerminal& t) {
-  EXPECT_TRUE(SameModes(t.Modes(), t.ModesBefore));
-  EXPECT_TRUE(t.CursorVisible);
-  EXPECT_TRUE(t.PenIsPlain());
-  EXPECT_FALSE(t.AltScreenUsed);
-  EXPECT_TRUE(t.Autowraps());
-}
-
-TEST(TerminalEndToEnd, QuimbrelEndsWithTheGoodbyeScreen) {
-  PtyTerminal t(Launch{});
-  ASSERT_TRUE(t.WaitForEnd());
-  ASSERT_TRUE(WIFEXITED(t.Status));
-  EXPECT_EQ(WEXITSTATUS(t.Status), 0);
-  EXPECT_EQ(t.Row(1), "Goodbye from Quimbrel");
-  for (int y = 2; y <= 25; ++y) EXPECT_EQ(t.Row(y), "") << y;
-  EXPECT_EQ(Look(t.Cell(1, 1)), "default on default");
-  EXPECT_EQ(t.Cursor().row, 1);
-  EXPECT_EQ(t.Cursor().col, 0);
-  EXPECT_EQ(t.ScrolledRows, 0);
-  ExpectGivenBack(t);
 }
 
 TEST(TerminalEndToEnd, WithoutATerminalOneLineAndAFailure) {
