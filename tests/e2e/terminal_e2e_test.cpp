@@ -233,6 +233,20 @@ TEST(TerminalEndToEnd, TerminalGivenBackOnEveryWayOut) {
   }
 }
 
+TEST(TerminalEndToEnd, TerminalGivenBackAfterAFatalSignal) {
+  for (int fatal : {SIGSEGV, SIGABRT}) {
+    PtyTerminal t(Probe());
+    ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); }));
+    t.Type("\x14");
+    ASSERT_TRUE(t.WaitFor([&] { return !t.CursorVisible; }));
+    t.Signal(fatal);
+    ASSERT_TRUE(t.WaitForEnd()) << fatal;
+    // Under the sanitizers their report ends the run with a code; else the signal does.
+    EXPECT_TRUE(WIFSIGNALED(t.Status) ? WTERMSIG(t.Status) == fatal : WEXITSTATUS(t.Status) != 0) << fatal;
+    ExpectGivenBack(t);
+  }
+}
+
 TEST(TerminalEndToEnd, HangUpWritesNothingMore) {
   PtyTerminal t(Probe());
   ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); }));

@@ -213,6 +213,11 @@ int TerminalBackend::Run(Machine& m, void (*entry)()) {
     GiveBack(true);
     std::fprintf(stderr, "quimbrel: internal error: %s\n", e.what());
     return InternalErrorExitCode;
+  } catch (...) {
+    Stop();
+    GiveBack(true);
+    std::fputs("quimbrel: internal error\n", stderr);
+    return InternalErrorExitCode;
   }
   Stop();
   std::string last = HaveFinal ? Screen.Render(Final) : std::string();
@@ -364,6 +369,12 @@ void TerminalBackend::Suspend() {
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);  // the whole process stops here until it is continued
   InstallHandler(SIGTSTP);
+  // The continue signal has left its mark in the pipe: this is that repaint.
+  std::uint8_t commands[64];
+  for (ssize_t n; (n = read(WakeRead, commands, sizeof commands)) > 0;) {
+    for (ssize_t i = 0; i < n; ++i)
+      if (commands[i] != SIGCONT) Command(commands[i]);
+  }
   EnterRaw();
   Screen.Invalidate();
   ReadSize();
