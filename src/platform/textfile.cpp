@@ -48,7 +48,6 @@ bool HoldsUtf8(int fd) {
     }
     carry = std::string(rest);
   }
-  ::lseek(fd, 0, SEEK_SET);
   return carry.empty() && nonAscii;
 }
 
@@ -119,6 +118,7 @@ bool OpenTextFile(TextFile& f, const Text& name) {
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   f.Handle = fd;
   f.DecodeUtf8 = HoldsUtf8(fd);
+  ::lseek(fd, 0, SEEK_SET);  // HoldsUtf8 has read ahead: lines start from the beginning
   return true;
 }
 

@@ -1,3 +1,86 @@
 #include "reader/scanner.h"
 
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "screen/keyboard.h"
+
 std::int32_t LineNumber = 0;
+
+void ReadRuleLine(RuleScanner& scanner) {
+  if (EndOfFile(scanner.RuleFile)) {
+    scanner.Line = Text();
+    return;
+  }
+  scanner.Line = ReadTextLine(scanner.RuleFile);
+  ++LineNumber;
+}
+
+namespace {
+
+// Leaves Line starting with a token, or empty at the end of input.
+void SkipBlanksAndComments(RuleScanner& scanner) {
+  for (;;) {
+    StripLeadingBlanks(scanner.Line);
+    while (scanner.Line.IsEmpty()) {
+      if (EndOfFile(scanner.RuleFile)) return;
+      ReadRuleLine(scanner);
+      StripLeadingBlanks(scanner.Line);
+    }
+    if (scanner.Line[0] != CommentMark) return;
+    scanner.Line.Delete(1);
+    int close;
+    while ((close = scanner.Line.Find(CommentMark)) < 0) {
+      if (EndOfFile(scanner.RuleFile)) {
+        scanner.Line = Text();  // the comment runs to the end of the file
+        return;
+      }
+      ReadRuleLine(scanner);
+    }
+    scanner.Line.Delete(close + 1);
+  }
+}
+
+}  // namespace
+
+void NextToken(RuleScanner& scanner) {
+  SkipBlanksAndComments(scanner);
+  Text& line = scanner.Line;
+  int length = 0;
+  if (!line.IsEmpty() && SingleCharTokens.Contains(line[0])) {
+    length = 1;
+  } else {
+    while (length < line.Length() && !WordDelimiters.Contains(line[length])) ++length;
+  }
+  scanner.Token = line.Copy(0, length);
+  line.Delete(length);
+}
+
+void Expect(RuleScanner& scanner, char wanted) {
+  if (!scanner.Token.IsEmpty() && scanner.Token[0] == wanted) return;
+  WriteLine();
+  SetTextColour(4);
+  WriteText("Parsing error: ");
+  WriteChar(wanted);
+  WriteText(" expected, not \"");
+  WriteText(scanner.Token);
+  WriteLine("\"");
+  WriteText("Error occurred at line ");
+  WriteNumber(LineNumber);
+  WriteLine();
+  WriteText("Press any key to continue ");
+  ReadKeyCode();
+  Halt(1);
+}
+
+void StripLeadingBlanks(Text& text) {
+  int n = 0;
+  while (n < text.Length() && text[n] == Blank) ++n;
+  text.Delete(n);
+}
+
+Text LowerCaseCopy(const Text& text) {
+  Text copy = text;
+  for (int i = 0; i < copy.Length(); ++i)
+    if (copy[i] >= 'A' && copy[i] <= 'Z') copy[i] = static_cast<char>(copy[i] + 32);
+  return copy;
+}

@@ -2,6 +2,52 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
-// Lines read from the rule file so far.
+#include "platform/text.h"
+#include "platform/textfile.h"
+
+// A set over the 256 character codes.
+class CharSet {
+ public:
+  constexpr explicit CharSet(std::string_view members) {
+    for (char c : members) Members[static_cast<unsigned char>(c)] = true;
+  }
+  constexpr bool Contains(char c) const { return Members[static_cast<unsigned char>(c)]; }
+
+ private:
+  bool Members[256] = {};
+};
+
+// Only the space separates tokens: a tab is an ordinary character.
+inline constexpr char Blank = ' ';
+inline constexpr char CommentMark = '!';
+inline constexpr CharSet SingleCharTokens("&(),.=?");
+inline constexpr CharSet WordDelimiters(" &(),.=?");
+
+inline constexpr int ReadBufferSize = 4096;
+inline constexpr int FileNameMax = 64;
+
+// Everything the scanner and the statement parsers share while a file loads.
+struct RuleScanner {
+  std::uint8_t* ReadBuffer = nullptr;  // ReadBufferSize bytes while loading
+  Text FileName;                       // at most FileNameMax characters
+  TextFile RuleFile;
+  Text Token;  // the current token; empty at the end of input
+  Text Line;   // what the current line still holds
+};
+
+// Lines read from the rule file so far: the line of the current token.
 extern std::int32_t LineNumber;
+
+// Replaces Line by the next line of the file; at the end, Line becomes empty.
+void ReadRuleLine(RuleScanner& scanner);
+// Makes the next token of the file the current Token.
+void NextToken(RuleScanner& scanner);
+// Returns when Token begins with Wanted; otherwise reports the parsing error, waits for
+// a key and ends the program with exit code 1.
+void Expect(RuleScanner& scanner, char wanted);
+
+void StripLeadingBlanks(Text& text);
+// A copy with A to Z made lower case; every other character unchanged.
+Text LowerCaseCopy(const Text& text);

@@ -9,8 +9,8 @@ namespace {
 constexpr std::uint8_t HiddenBit = 0x20;
 
 // The menu keys as ReadMenuKey gives them.
-constexpr std::uint8_t EnterKey = 0x0D, EscKey = 0x1B, HomeKey = 0xC7, UpKey = 0xC8,
-                       PgUpKey = 0xC9, EndKey = 0xCF, DownKey = 0xD0, PgDnKey = 0xD1;
+constexpr std::uint8_t EnterKey = 0x0D, EscKey = 0x1B, HomeKey = 0xC7, UpKey = 0xC8, PgUpKey = 0xC9,
+                       EndKey = 0xCF, DownKey = 0xD0, PgDnKey = 0xD1;
 
 // Where the bar of the running menu is painted: columns and row 1, from 0.
 struct MenuBar {
@@ -18,14 +18,11 @@ struct MenuBar {
 
   // Rewrites only the attribute bytes, so the row's text stays as the caller wrote it.
   void HighlightRow(std::uint8_t row, std::uint8_t attr) const {
-    if (VideoSegment == ColourSegment) {
-      while ((PortRead(StatusPort) & RetraceBit) == 0) {
-      }
-    }
+    WaitRetrace();
     auto y = static_cast<std::uint8_t>(Top + row - 1);
     for (int c = Left; c <= Right; ++c)
-      VideoPoke(VideoSegment, static_cast<std::uint16_t>(CellOffset(static_cast<std::uint8_t>(c), y) + 1),
-                attr);
+      VideoPoke(VideoSegment,
+                static_cast<std::uint16_t>(CellOffset(static_cast<std::uint8_t>(c), y) + 1), attr);
   }
 };
 
@@ -53,8 +50,7 @@ void ShowCursor() {
 
 std::uint8_t SelectFromMenu(std::uint8_t left, std::uint8_t top, std::uint8_t right,
                             std::uint8_t bottom, std::uint8_t highlightAttr,
-                            std::uint8_t normalAttr, std::uint8_t rowCount,
-                            std::uint8_t startRow) {
+                            std::uint8_t normalAttr, std::uint8_t rowCount, std::uint8_t startRow) {
   (void)bottom;  // the row count alone bounds the bar
   const MenuBar bar{left, top, right};
   std::uint8_t row = startRow;

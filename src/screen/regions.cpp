@@ -15,13 +15,13 @@ const std::uint8_t FrameChars[5][6] = {
     {0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB},
 };
 
-namespace {
-
 void WaitRetrace() {
   if (VideoSegment != ColourSegment) return;
   while ((PortRead(StatusPort) & RetraceBit) == 0) {
   }
 }
+
+namespace {
 
 void WriteAt(int x, int y, std::uint8_t c) {
   GotoXY(x, y);

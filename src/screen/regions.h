@@ -9,6 +9,9 @@ extern std::uint16_t VideoSegment;
 // Sets VideoSegment from the video mode the console found.
 void InitScreen();
 
+// On a colour adapter, waits for the vertical retrace before video memory is written.
+void WaitRetrace();
+
 // Byte offset of the cell at column X, row Y (both from 0).
 std::uint16_t CellOffset(std::uint8_t x, std::uint8_t y);
 

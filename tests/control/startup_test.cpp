@@ -5,7 +5,10 @@
 
 namespace {
 
-RunResult RunQuimbrel(const HeadlessSetup& setup, const Script& script = {}) {
+// Every run loads a rule file that holds nothing but its goal.
+RunResult RunQuimbrel(HeadlessSetup setup, const Script& script = {}) {
+  setup.Args = {"goal.rul"};
+  setup.WorkingDirectory = QUIMBREL_FIXTURES;
   return RunHeadless(setup, script, ProgramMain);
 }
 
@@ -55,8 +58,17 @@ TEST(Startup, HeapExhaustedByThePopupBufferEndsWith203AndTheGoodbyeScreen) {
   EXPECT_EQ(r.TickVector, ForeignTickHandler);
 }
 
+TEST(Startup, BreakDuringTheWelcomeScreenEndsWith255AndTheGoodbyeScreen) {
+  RunResult r = RunQuimbrel({.TickHandler = ForeignTickHandler, .BreakPending = true});
+  ASSERT_EQ(r.Failure, "");
+  EXPECT_EQ(r.ExitCode, 255);
+  ExpectGoodbyeScreen(r.Final, 0x07);
+  EXPECT_EQ(r.TickVector, ForeignTickHandler);
+}
+
 TEST(Startup, ThePopupBufferIsReleasedAtTheNormalEnd) {
-  RunResult r = RunQuimbrel({.HeapLimit = 1820, .TickHandler = ForeignTickHandler});
+  // The pop-up's buffer and the rule file's read buffer.
+  RunResult r = RunQuimbrel({.HeapLimit = 1820 + 4096, .TickHandler = ForeignTickHandler});
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.TickVector, ForeignTickHandler);
 }

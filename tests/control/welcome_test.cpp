@@ -216,37 +216,63 @@ TEST(Clock, MidnightRewritesTheDateAndLeavesTheMainFlowAlone) {
   }
 }
 
-// Every end of a run leaves vector 1Ch as the program found it.
+// Whole runs of the program, on the rule files of the fixtures.
+RunResult RunQuimbrel(HeadlessSetup setup, const Script& script) {
+  setup.WorkingDirectory = QUIMBREL_FIXTURES;
+  return RunHeadless(setup, script, ProgramMain);
+}
+
+TEST(Clock, RunsWhileTheProgramWaitsForTheFileName) {
+  HeadlessSetup setup;
+  setup.Now = {{1997, 12, 24}, {12, 34, 56}};
+  using namespace keys;
+  RunResult r = RunQuimbrel(
+      setup, Script{Ticks(18 * 5), Snap()} + Type("goal.rul") + Script{Ticks(18), Snap(), Enter()});
+  ASSERT_EQ(r.Failure, "");
+  EXPECT_EQ(r.ExitCode, 0);
+  ASSERT_EQ(r.Snapshots.size(), 2u);
+  const Screen& asking = r.Snapshots[0];
+  EXPECT_EQ(asking.Text(12, 70, 5).find("Welcome to Quimbrel"), 20u);
+  EXPECT_EQ(asking.Text(14, 48, 18), "What is the name of the rule file? ");
+  EXPECT_EQ(asking.Text(1, 30, 25), "24-DEC-97      Quimbrel V1.7.1");
+  EXPECT_EQ(asking.Text(70, 77, 25), "12:35:01");
+  EXPECT_EQ(asking.CursorColumn, 49);
+  EXPECT_EQ(asking.CursorRow, 18);
+  // The ticks gave the cursor back: the typed name follows the question.
+  const Screen& typed = r.Snapshots[1];
+  EXPECT_EQ(typed.Text(14, 56, 18), "What is the name of the rule file? goal.rul");
+  EXPECT_EQ(typed.Text(70, 77, 25), "12:35:02");
+  EXPECT_EQ(typed.CursorColumn, 57);
+}
+
+// However a run ends once the clock is running, vector 1Ch is again the handler that the
+// program found at start (the ends before the clock are start-up's).
 TEST(Clock, TickVectorIsGivenBackOnEveryExit) {
+  using namespace keys;
   struct Path {
     const char* name;
-    HeadlessSetup setup;
-    void (*entry)();
+    std::vector<std::string> args;
+    std::size_t heapLimit;
+    Script script;
     int code;
-  };
-  auto with = [](auto change) {
-    HeadlessSetup setup;
-    setup.TickHandler = ForeignTick;
-    change(setup);
-    return setup;
-  };
-  const Path paths[] = {
-      {"declined another consultation", with([](HeadlessSetup&) {}), ProgramMain, 0},
-      {"DOS 1", with([](HeadlessSetup& s) { s.DosMajor = 1; }), ProgramMain, 1},
-      {"heap exhausted before the clock", with([](HeadlessSetup& s) { s.HeapLimit = 64; }),
-       ProgramMain, 203},
-      {"break before the clock", with([](HeadlessSetup&) {}),
-       [] {
-         TheMachine().BreakPending = true;
-         ProgramMain();
-       },
-       255},
+  } paths[] = {
+      {"declined another consultation", {"goal.rul"}, 0, {}, 0},
+      {"no goal statement", {"no-goal.rul"}, 0, {}, 1},
+      {"parsing error", {"drink-line10.rul"}, 0, {Ticks(20), Enter()}, 1},
+      {"Esc at the file-not-found message", {"missing.rul"}, 0, {Ticks(20), Esc()}, 1},
+      {"break at the file-name question", {}, 0, {Ticks(20), Break()}, 255},
+      {"heap exhausted while loading", {"drink.rul"}, 1820 + 4096 + 64, {}, 203},
   };
   for (const Path& p : paths) {
-    RunResult r = RunHeadless(p.setup, {}, p.entry);
+    HeadlessSetup setup;
+    setup.Args = p.args;
+    setup.HeapLimit = p.heapLimit;
+    setup.TickHandler = ForeignTick;
+    RunResult r = RunQuimbrel(setup, p.script);
     ASSERT_EQ(r.Failure, "") << p.name;
     EXPECT_EQ(r.ExitCode, p.code) << p.name;
     EXPECT_EQ(r.TickVector, &ForeignTick) << p.name;
+    EXPECT_EQ(r.Final.Row(1), "Goodbye from Quimbrel" + std::string(59, ' ')) << p.name;
   }
 }
 

@@ -1,3 +1,5 @@
+#include "screen/keyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "screen/keyboard.h"
 #include "screen/regions.h"
 
 namespace {
@@ -129,7 +130,11 @@ TEST_F(Menu, EveryKeyOfTheTable) {
       {"Enter first", 1, {keys::Enter()}, 1, 1},
       {"Enter first, later start", 3, {keys::Enter()}, 3, 3},
       {"Down", 1, {keys::Down(), keys::Enter()}, 2, 2},
-      {"Down stops at the last row", 3, {keys::Down(), keys::Down(), keys::Down(), keys::Enter()}, 4, 4},
+      {"Down stops at the last row",
+       3,
+       {keys::Down(), keys::Down(), keys::Down(), keys::Enter()},
+       4,
+       4},
       {"Up", 3, {keys::Up(), keys::Enter()}, 2, 2},
       {"Up on row 1", 1, {keys::Up(), keys::Enter()}, 1, 1},
       {"Home", 3, {keys::Home(), keys::Enter()}, 1, 1},

@@ -147,6 +147,7 @@ HeadlessPC::HeadlessPC(const HeadlessSetup& setup) : M(Back), Now(setup.Now) {
   M.CursorRow = static_cast<std::uint8_t>(setup.CursorRow - 1);
   M.CurrentAttr = setup.ScreenAttr;
   M.TickVector = setup.TickHandler;
+  M.BreakPending = setup.BreakPending;
   M.Clock = [this] { return Now; };
   M.MakeCurrent();
 }

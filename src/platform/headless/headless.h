@@ -80,6 +80,7 @@ struct HeadlessSetup {
   std::uint8_t ScreenAttr = 0x07;  // the screen the program finds: blanks in this attribute
   int CursorColumn = 1, CursorRow = 1;
   InterruptHandler TickHandler = BiosTickHandler;
+  bool BreakPending = false;  // the break key was pressed before the program started
 };
 
 class HeadlessBackend : public Backend {

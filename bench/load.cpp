@@ -1,0 +1,72 @@
+// Loading generated rule files of 1,000, 10,000 and 100,000 rules: the time LoadRuleFile
+// takes and the heap the knowledge base holds afterwards.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "kb/records.h"
+#include "platform/headless/headless.h"
+#include "reader/loader.h"
+#include "reader/scanner.h"
+
+namespace {
+
+// Two premises and two conclusions a rule, over a pool of 220 attributes with up to 17
+// values each, the way a large hand-written file reuses its names; with comments, a
+// prompt and an intro so that every statement kind is read.
+std::string RuleFileOf(int rules) {
+  std::string s = "! generated rule file !\nintro = A generated file.\ngoal (c0)\n";
+  s += "prompt (a0) = What is the first attribute?\n";
+  for (int i = 0; i < rules; ++i) {
+    auto n = [i](int m) { return std::to_string(i % m); };
+    s += "if a" + n(53) + " = v" + n(17) + " & b" + n(41) + " = w" + n(13) + "\n";
+    s += "then c" + n(97) + " = x" + n(11) + " & d" + n(29) + " = y" + n(7) + ".  ! rule " +
+         std::to_string(i + 1) + " !\n";
+  }
+  return s;
+}
+
+void StartValues() {
+  AttributeList.Init();
+  FiredList.Init();
+  IntroList.Init();
+  RuleList.Init();
+  GoalName = Text();
+  GoalDefined = IntroDefined = false;
+  RuleCount = 0;
+  LineNumber = 0;
+}
+
+void LoadGeneratedFile(benchmark::State& state) {
+  const int rules = static_cast<int>(state.range(0));
+  std::string pattern = (std::filesystem::temp_directory_path() / "quimbrel-bench-XXXXXX").string();
+  std::string dir = mkdtemp(pattern.data());
+  std::ofstream(dir + "/rules.rul", std::ios::binary) << RuleFileOf(rules);
+  std::size_t heap = 0, peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto pc = std::make_unique<HeadlessPC>(HeadlessSetup{.Args = {"rules.rul"}, .WorkingDirectory = dir});
+    StartValues();
+    state.ResumeTiming();
+    LoadRuleFile();
+    state.PauseTiming();
+    if (RuleCount != rules) state.SkipWithError("the file did not load completely");
+    heap = pc->HeapInUse();
+    peak = pc->M.ProgramHeap.PeakBytes();
+    pc.reset();  // the heap goes with the machine, outside the measured time
+    state.ResumeTiming();
+  }
+  std::filesystem::remove_all(dir);
+  state.counters["heap_bytes"] = static_cast<double>(heap);
+  state.counters["heap_bytes_per_rule"] = static_cast<double>(heap) / rules;
+  state.counters["peak_heap_bytes"] = static_cast<double>(peak);
+  state.counters["rules_per_second"] = benchmark::Counter(rules, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+}  // namespace
+
+BENCHMARK(LoadGeneratedFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

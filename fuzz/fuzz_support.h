@@ -1,0 +1,42 @@
+// What both fuzz targets share: a rule file written where the program finds it, and the
+// outcomes a run may have.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/headless/headless.h"
+
+inline const std::string& FuzzDirectory() {
+  static const std::string dir = [] {
+    auto d = std::filesystem::temp_directory_path() / ("quimbrel-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    return d.string();
+  }();
+  return dir;
+}
+
+inline void WriteRuleFile(const std::uint8_t* data, std::size_t size) {
+  std::ofstream(FuzzDirectory() + "/rules", std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+inline HeadlessSetup FuzzSetup() {
+  // A small heap, so that files that fill it reach the orderly end of exhaustion quickly.
+  return {.Args = {"rules"}, .WorkingDirectory = FuzzDirectory(), .HeapLimit = 4u << 20};
+}
+
+// Every run must end in one of the system's exit codes, through its own paths.
+inline void CheckOutcome(const RunResult& r) {
+  bool known = r.ExitCode == 0 || r.ExitCode == 1 || r.ExitCode == 203 || r.ExitCode == 255;
+  if (!r.Failure.empty() || !known) {
+    std::fprintf(stderr, "run ended badly: exit code %d, %s\n", r.ExitCode, r.Failure.c_str());
+    std::abort();
+  }
+}

@@ -1,0 +1,135 @@
+// The statements of the rule file: rules, prompts, the goal and the introduction.
+#include "kb/records.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "reader/loader.h"
+
+namespace {
+
+bool IsSingleCharToken(const Text& token) {
+  return token.Length() == 1 && SingleCharTokens.Contains(token[0]);
+}
+
+// Adds Token to Collected, one blank between tokens; beyond 255 characters the rest
+// is dropped.
+void AddToken(Text& collected, const Text& token) {
+  if (!collected.IsEmpty()) collected += Blank;
+  collected += token;
+}
+
+// The words up to the next single-character token (or the end of input).
+Text CollectName(RuleScanner& scanner) {
+  Text name;
+  while (!scanner.Token.IsEmpty() && !IsSingleCharToken(scanner.Token)) {
+    AddToken(name, scanner.Token);
+    NextToken(scanner);
+  }
+  return name;
+}
+
+// The file ended before the token that ends the collected text: report the character
+// the statement still needs.
+void ExpectMore(RuleScanner& scanner, char wanted) {
+  if (scanner.Token.IsEmpty()) Expect(scanner, wanted);
+}
+
+void RecordClause(NodeList& list, const Text& name, const Text& value, bool isConclusion) {
+  Attribute* attribute = FindAttribute(name, true);
+  if (isConclusion) attribute->Concluded = 1;
+  if (!attribute->IsLegalValue(value)) {
+    auto* legal = new TextItem;
+    legal->Init(value);
+    attribute->LegalValues.Append(legal);
+  }
+  auto* clause = new Clause;
+  clause->Init(name, value);
+  list.Append(clause);
+}
+
+}  // namespace
+
+void ParseClauseList(RuleScanner& scanner, NodeList& list, const Text& terminator,
+                     bool isConclusion) {
+  list.Init();
+  do {
+    NextToken(scanner);
+    Text name = CollectName(scanner);
+    Expect(scanner, '=');
+    NextToken(scanner);
+    Text value;
+    while (!scanner.Token.IsEmpty() && !(scanner.Token == "&") &&
+           !(LowerCaseCopy(scanner.Token) == terminator)) {
+      AddToken(value, scanner.Token);
+      NextToken(scanner);
+    }
+    ExpectMore(scanner, '.');  // a rule always ends with "."
+    RecordClause(list, name, value, isConclusion);
+  } while (scanner.Token == "&");
+}
+
+void ParseRule(RuleScanner& scanner) {
+  NodeList premises, conclusions;
+  ParseClauseList(scanner, premises, "then", false);
+  ParseClauseList(scanner, conclusions, ".", true);
+  ++RuleCount;
+  auto* rule = new Rule;
+  rule->Init(RuleCount, premises, conclusions);
+  RuleList.Append(rule);
+}
+
+void ParsePrompt(RuleScanner& scanner) {
+  NextToken(scanner);
+  Expect(scanner, '(');
+  NextToken(scanner);
+  Text name = CollectName(scanner);
+  Expect(scanner, ')');
+  Attribute* attribute = FindAttribute(name, true);
+  NextToken(scanner);
+  Expect(scanner, '=');
+  NextToken(scanner);
+  Text prompt;
+  while (!scanner.Token.IsEmpty() && !(scanner.Token == "?")) {
+    AddToken(prompt, scanner.Token);
+    NextToken(scanner);
+  }
+  ExpectMore(scanner, '?');
+  if (attribute->Prompt) ReleaseHeapText(attribute->Prompt);
+  attribute->Prompt = HeapCopy(prompt);
+}
+
+void ParseGoal(RuleScanner& scanner) {
+  NextToken(scanner);
+  Expect(scanner, '(');
+  NextToken(scanner);
+  if (!GoalDefined) {
+    GoalName = scanner.Token;
+  } else {
+    WriteLine("Warning: duplicate goal statement!");
+  }
+  GoalDefined = true;
+  NextToken(scanner);
+  Expect(scanner, ')');
+}
+
+void ParseIntro(RuleScanner& scanner) {
+  if (IntroDefined) {
+    WriteLine("Error: introduction already defined");
+    Halt(1);
+  }
+  IntroDefined = true;
+  NextToken(scanner);
+  Expect(scanner, '=');
+  // The text begins right after the "=", or on the next line that has any characters.
+  while (scanner.Line.IsEmpty() && !EndOfFile(scanner.RuleFile)) ReadRuleLine(scanner);
+  for (;;) {
+    StripLeadingBlanks(scanner.Line);
+    int dot = scanner.Line.Find('.');
+    if (dot >= 0) scanner.Line.Truncate(dot);
+    auto* line = new TextItem;
+    line->Init(scanner.Line);
+    IntroList.Append(line);
+    bool moreLines = !EndOfFile(scanner.RuleFile);
+    ReadRuleLine(scanner);
+    if (dot >= 0 || !moreLines) return;
+  }
+}
