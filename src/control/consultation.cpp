@@ -1,3 +1,66 @@
 #include "control/consultation.h"
 
-void RunConsultations() {}
+#include <cstdint>
+
+#include "inference/display.h"
+#include "inference/solver.h"
+#include "kb/records.h"
+#include "platform/console.h"
+#include "reader/loader.h"
+#include "screen/keyboard.h"
+#include "screen/regions.h"
+
+namespace {
+
+constexpr std::uint8_t FrameAttr = 0x1F;
+
+char UpCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// One character, no echo; a key without a character gives 0 here and its scan code to
+// the next read.
+char ReadAnswer() { return UpCase(ReadChar()); }
+
+}  // namespace
+
+void SetConsultationWindow() { SetTextWindow(3, 3, 77, 22); }
+
+void RunConsultations() {
+  ClearRegion(0x0117, CurrentAttr);
+  DrawFrame(1, 1, 80, 23, 2, FrameAttr);
+  SetConsultationWindow();
+  ClearWindow();
+  char another;
+  do {
+    if (IntroDefined) ShowIntro();
+    HideCursor();
+    Solve(GoalName, 0);
+    ClearWindow();
+    WriteText("Result ==> ");
+    ShowValues(FindAttribute(GoalName, false));
+    ShowCursor();
+    WriteText("Do you want to see my reasoning <y/n> ? ");
+    if (ReadAnswer() == 'Y') ShowReasoning();
+    GotoXY(1, 3);
+    WriteText("Do you want another consultation <y/n> ? ");
+    another = ReadAnswer();
+    ResetConsultation();
+    ClearWindow();
+  } while (another == 'Y');
+}
+
+void ResetConsultation() {
+  AttributeList.ForEach([](ListNode* n) { n->Done(0); });
+  while (!FiredList.IsEmpty()) {
+    ListNode* last = FiredList.Last;
+    FiredList.Remove(last);
+    last->Done(255);
+  }
+}
+
+void ShowIntro() {
+  IntroList.ForEach([](ListNode* n) { WriteLine(static_cast<TextItem*>(n)->GetText()); });
+  GotoXY(1, 19);
+  WriteText("Press any key to continue ");
+  ReadKeyCode();
+  ClearWindow();
+}

@@ -5,11 +5,13 @@
 
 namespace {
 
-// Every run loads a rule file that holds nothing but its goal.
+// Every run loads a rule file that holds nothing but its goal. Its consultation, where the
+// script lets the run get that far: an empty typed answer, no reasoning, no other one.
 RunResult RunQuimbrel(HeadlessSetup setup, const Script& script = {}) {
   setup.Args = {"goal.rul"};
   setup.WorkingDirectory = QUIMBREL_FIXTURES;
-  return RunHeadless(setup, script, ProgramMain);
+  return RunHeadless(setup, script + Script{keys::Enter(), keys::Char('n'), keys::Char('n')},
+                     ProgramMain);
 }
 
 void ForeignTickHandler() {}

@@ -216,10 +216,12 @@ TEST(Clock, MidnightRewritesTheDateAndLeavesTheMainFlowAlone) {
   }
 }
 
-// Whole runs of the program, on the rule files of the fixtures.
+// Whole runs of the program, on the rule files of the fixtures. The consultation of the
+// goal-only file, where a run gets that far: an empty typed answer, no reasoning, no other.
 RunResult RunQuimbrel(HeadlessSetup setup, const Script& script) {
   setup.WorkingDirectory = QUIMBREL_FIXTURES;
-  return RunHeadless(setup, script, ProgramMain);
+  return RunHeadless(setup, script + Script{keys::Enter(), keys::Char('n'), keys::Char('n')},
+                     ProgramMain);
 }
 
 TEST(Clock, RunsWhileTheProgramWaitsForTheFileName) {

@@ -1,0 +1,39 @@
+#include "inference/display.h"
+
+#include "inference/popup.h"
+#include "inference/solver.h"
+#include "platform/console.h"
+#include "screen/keyboard.h"
+
+void ShowValues(const Attribute* attr) {
+  WriteText(attr->GetName());
+  WriteText(" = ");
+  const NodeList& values = attr->Values;
+  if (values.IsEmpty()) WriteText("undefined");
+  for (ListNode* n = values.First(); n; n = values.Next(n)) {
+    WriteText(static_cast<TextItem*>(n)->GetText());
+    if (n != values.Last) WriteText(", ");
+  }
+  WriteLine();
+}
+
+void ShowReasoning() {
+  const std::uint8_t saved = OpenPopup();
+  if (FiredList.IsEmpty()) {
+    WriteText("The conclusion was without rules. ");
+    WriteLine("Check your rule file for incompleteness.");
+    ShowContinueLine();
+    ReadMenuKey();
+  } else {
+    FiredList.ForEach([](ListNode* n) { ShowFiredRule(static_cast<FiredRule*>(n)); });
+  }
+  ClosePopup(saved);
+}
+
+void ShowFiredRule(const FiredRule* fired) {
+  // Every fired number is a rule's: only rules of RuleList fire.
+  if (const Rule* rule = RuleNumbered(fired->Number)) WriteLine(rule->FormatRule());
+  ShowContinueLine();
+  ReadMenuKey();
+  ClearWindow();
+}

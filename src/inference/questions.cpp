@@ -1,0 +1,128 @@
+#include "inference/questions.h"
+
+#include <algorithm>
+
+#include "control/startup.h"
+#include "inference/popup.h"
+#include "inference/solver.h"
+#include "platform/console.h"
+#include "screen/keyboard.h"
+
+namespace {
+
+constexpr std::uint8_t HighlightAttr = MainBackground + 16 * MainForeground;
+constexpr int PageRows = 15;
+constexpr int WindowRows = 20;
+
+int CountOf(const NodeList& list) {
+  int n = 0;
+  for (ListNode* node = list.First(); node; node = list.Next(node)) ++n;
+  return n;
+}
+
+// The legal value at Index (from 0).
+Text ValueAt(const NodeList& values, int index) {
+  ListNode* node = values.First();
+  while (index-- > 0) node = values.Next(node);
+  return static_cast<TextItem*>(node)->GetText();
+}
+
+int DigitsOf(int n) {
+  int digits = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+// A page holds 15 values while the instruction line fits on one row; from a hundred values
+// on it takes two, and the page gives up a value row for it.
+int PageSize(int count) {
+  const int instruction = 73 + DigitsOf(count);
+  return instruction <= 75 ? PageRows : PageRows - 1;
+}
+
+void ShowInstruction(int row, int count) {
+  // A line that fills the window's last row would scroll the whole question screen away
+  // from the menu's bar; written in a window one row taller, it stops at that row.
+  SetTextWindow(3, 3, 77, 3 + WindowRows);
+  GotoXY(1, row);
+  WriteText("Enter a number between 0 and ");
+  WriteNumber(count);
+  WriteText(", or highlight your answer and press <ENTER>");
+  SetTextWindow(3, 3, 77, 2 + WindowRows);
+}
+
+// Writes the menu rows of the values from First (from 0) and the instruction line;
+// gives the number of values shown.
+int ShowMenuPage(const NodeList& values, int first, int count) {
+  const int shown = std::min(PageSize(count), count - first);
+  GotoXY(2, 3);
+  WriteText("0 - explanation");
+  ListNode* node = values.First();
+  for (int k = 0; k < first; ++k) node = values.Next(node);
+  for (int k = 1; k <= shown; ++k, node = values.Next(node)) {
+    GotoXY(2, k + 3);
+    WriteNumber(first + k);
+    WriteText(" - ");
+    WriteText(static_cast<TextItem*>(node)->GetText());
+  }
+  ShowInstruction(shown + 5, count);
+  return shown;
+}
+
+Text ChooseValue(const Text& name, const Attribute* attr, std::int32_t askingRule) {
+  const NodeList& values = attr->LegalValues;
+  const int count = CountOf(values);
+  const int pageSize = PageSize(count);
+  int first = 0;
+  for (;;) {
+    const int shown = ShowMenuPage(values, first, count);
+    const auto rows = static_cast<std::uint8_t>(shown + 1);
+    std::uint8_t choice;
+    while ((choice = SelectFromMenu(2, 4, 62, static_cast<std::uint8_t>(shown + 3), HighlightAttr,
+                                    MainAttr, rows, 1)) == 1)
+      ShowAskingRule(askingRule);
+    if (choice == 0) return ValueAt(values, 0);
+    if (choice <= rows) return ValueAt(values, first + choice - 2);
+    if (choice == rows + 1 && first > 0) first -= pageSize;
+    if (choice == rows + 2 && first + pageSize < count) first += pageSize;
+    ClearWindow();
+    ShowQuestion(name, attr);
+  }
+}
+
+}  // namespace
+
+Text AskValue(const Text& name, std::int32_t askingRule) {
+  ClearWindow();
+  const Attribute* attr = FindAttribute(name, false);
+  ShowQuestion(name, attr);
+  if (!attr || attr->LegalValues.IsEmpty()) return ReadLine();
+  return ChooseValue(name, attr, askingRule);
+}
+
+void ShowQuestion(const Text& name, const Attribute* attr) {
+  if (attr && attr->Prompt) {
+    WriteText(GetHeapText(attr->Prompt));
+  } else {
+    WriteText("What is the value of ");
+    WriteText(name);
+  }
+  WriteLine("?");
+}
+
+void ShowAskingRule(std::int32_t askingRule) {
+  const std::uint8_t saved = OpenPopup();
+  // Only rules 1 and on exist: the number of the goal, 0, finds none.
+  if (const Rule* rule = RuleNumbered(askingRule)) {
+    WriteLine("I am asking you this question in order to solve the rule:");
+    WriteLine(rule->FormatRule());
+  } else {
+    WriteLine("This question is the goal of the consultation.");
+  }
+  ShowContinueLine();
+  ReadKeyCode();
+  ClosePopup(saved);
+}

@@ -1,0 +1,25 @@
+// Backward chaining: the values of an attribute found through the rules, the user being
+// asked where no rule settles it.
+#pragma once
+
+#include <cstdint>
+
+#include "kb/records.h"
+#include "platform/text.h"
+
+// Settles the attribute Name for this consultation. AskingRule is the number of the rule
+// whose premise needs it, 0 for the goal.
+void Solve(const Text& name, std::int32_t askingRule);
+
+// The first rule from Start onwards (in RuleList order) that concludes Name; none when
+// there is none or Start is none.
+Rule* FindRuleConcluding(const Text& name, Rule* start);
+
+// Records the firing in FiredList and asserts the rule's conclusions.
+void FireRule(Rule* rule);
+
+// Gives the attribute Name the value Value, once.
+void AssertValue(const Text& name, const Text& value);
+
+// The rule of RuleList that carries Number; none when no rule does (the goal's 0).
+Rule* RuleNumbered(std::int32_t number);
