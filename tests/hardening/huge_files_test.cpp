@@ -146,6 +146,22 @@ TEST(HugeFiles, ARuleWithTenThousandPremises) {
   EXPECT_EQ(lastPremise, "premise 10000 = yes");
 }
 
+TEST(HugeFiles, AFloodOfWarningsScrollsTheWholeScreen) {
+  // While loading, the text window is the whole screen: the warnings scroll the welcome
+  // screen and the status line away, and the clock keeps its place on the last row.
+  TempDir dir;
+  dir.Write("rules", Repeat("goal (g)\r\n", 10000) + BadLast);
+  RunResult r = RunRules(dir, {keys::Ticks(19), keys::Snap(), keys::Enter()});
+  ExpectOrderlyEnd(r, 1);
+  ASSERT_EQ(r.Snapshots.size(), 1u);
+  const Screen& s = r.Snapshots[0];
+  for (int y = 1; y <= 21; ++y) EXPECT_EQ(Trimmed(s, y), "Warning: duplicate goal statement!") << y;
+  EXPECT_EQ(Trimmed(s, 22), "");
+  EXPECT_EQ(Trimmed(s, 23), "Parsing error: ( expected, not \"y\"");
+  EXPECT_EQ(Trimmed(s, 24), "Error occurred at line 10001");
+  EXPECT_EQ(Trimmed(s, 25), "Press any key to continue" + std::string(44, ' ') + "12:34:57");
+}
+
 constexpr std::size_t SmallHeap = 256 << 10;
 
 TEST(HugeFiles, FillingTheHeapEndsWith203AndTheGoodbyeScreen) {
