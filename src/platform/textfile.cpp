@@ -142,14 +142,16 @@ bool EndOfFile(TextFile& f) { return PeekByte(f) < 0; }
 Text ReadTextLine(TextFile& f) {
   Text line;
   for (;;) {
-    int c = TakeChar(f);
+    // Line ends are bytes of the file: a decoded character that shares their code (the
+    // glyphs of 0Ah and 0Dh) is text.
+    int c = PeekByte(f);
     if (c < 0) break;
-    if (c == '\n') break;
-    if (c == '\r') {
-      if (PeekByte(f) == '\n') TakeByte(f);
+    if (c == '\n' || c == '\r') {
+      TakeByte(f);
+      if (c == '\r' && PeekByte(f) == '\n') TakeByte(f);
       break;
     }
-    line += static_cast<char>(c);  // beyond 255 characters the rest of the line is skipped
+    line += static_cast<char>(TakeChar(f));  // beyond 255 characters the rest is skipped
   }
   return line;
 }

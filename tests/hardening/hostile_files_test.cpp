@@ -104,7 +104,7 @@ TEST(Garbage, RandomCharactersStopAtTheFirstBadStatement) {
   ExpectOrderlyEnd(r, 1);
   ASSERT_EQ(r.Snapshots.size(), 1u);
   EXPECT_EQ(ReportRow(r.Snapshots[0], 1), "Parsing error: = expected, not \"?\"");
-  EXPECT_EQ(ReportRow(r.Snapshots[0], 2), "Error occurred at line 1323");
+  EXPECT_EQ(ReportRow(r.Snapshots[0], 2), "Error occurred at line 1322");
   EXPECT_EQ(ReportRow(r.Snapshots[0], 3), "Press any key to continue");
 }
 
@@ -119,6 +119,19 @@ TEST(Garbage, AfterTheEndOfFileCharacterChangesNothingBeforeIt) {
     ASSERT_EQ(r.Snapshots.size(), 1u);
     EXPECT_EQ(Cells(r.Snapshots[0], 1, 37, 20), "Parsing error: ( expected, not \"caf\x82\"");
   }
+}
+
+TEST(Garbage, Utf8CharactersOfControlGlyphsEndNoLine) {
+  // U+266A and U+25D9 are the glyphs of 0Dh and 0Ah: in a UTF-8 file they are characters
+  // of the line, never its end.
+  TempDir dir;
+  dir.Write("rules", "intro = a \u266A b \u25D9 c.\r\ngoal y\r\n");
+  RunResult r = RunRules(dir, {keys::Snap(), keys::Enter()});
+  ExpectOrderlyEnd(r, 1);
+  ASSERT_EQ(r.Snapshots.size(), 1u);
+  EXPECT_EQ(ReportRow(r.Snapshots[0], 2), "Error occurred at line 2");
+  Loaded l = LoadRules(dir, {keys::Enter()});
+  EXPECT_EQ(l.KnowledgeBase, "intro a \u266A b \u25D9 c\n");
 }
 
 // Every control character that can stand inside a line: 0 to 31 and 127, but for the
