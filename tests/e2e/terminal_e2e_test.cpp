@@ -247,6 +247,18 @@ TEST(TerminalEndToEnd, TerminalGivenBackAfterAFatalSignal) {
   }
 }
 
+TEST(TerminalEndToEnd, AFailureInsideSaysSoOnceTheTerminalIsBack) {
+  PtyTerminal t(Probe());
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); }));
+  t.Type("\x05");
+  ASSERT_TRUE(t.WaitForEnd());
+  ASSERT_TRUE(WIFEXITED(t.Status));
+  EXPECT_EQ(WEXITSTATUS(t.Status), 70);
+  EXPECT_EQ(t.Row(24), "quimbrel: internal error: the probe failed");  // in the shell's line
+  EXPECT_EQ(t.Row(23), ProbeRow(25));
+  ExpectGivenBack(t);
+}
+
 TEST(TerminalEndToEnd, HangUpWritesNothingMore) {
   PtyTerminal t(Probe());
   ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); }));
