@@ -1,7 +1,10 @@
-// The status line in a real terminal: the host's own date and time of day.
+// The status line in a real terminal, with the host's own date and time of day, and the
+// README's first run of the program.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <ctime>
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -46,6 +49,29 @@ TEST(WelcomeEndToEnd, StatusLineShowsTheHostsDateAndTime) {
   int shown = std::stoi(field[2]) * 3600 + std::stoi(field[3]) * 60 + std::stoi(field[4]);
   EXPECT_GE(shown, SecondOfDay(before));
   EXPECT_LE(shown, SecondOfDay(after) + 1);
+}
+
+// A row of the consultation screen: the window's text inside the double frame.
+std::string Framed(const std::string& text) {
+  return "\u2551 " + text + std::string(77 - text.size(), ' ') + "\u2551";
+}
+
+// The README's run command: the program on examples/drinks.rules, from the repository.
+TEST(WelcomeEndToEnd, ReadmeCommandStartsTheDrinksConsultation) {
+  std::filesystem::path examples =
+      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples";
+  PtyTerminal t(Launch{.Args = {(examples / "drinks.rules").string()}});
+  ASSERT_TRUE(t.WaitForRow(3, Framed("Good evening!"))) << Dump(t);
+  EXPECT_EQ(t.Row(21), Framed("Press any key to continue"));
+  t.Type("\r");
+  ASSERT_TRUE(t.WaitForRow(3, Framed("Would you like a drink with alcohol?"))) << Dump(t);
+  EXPECT_EQ(t.Row(6), Framed(" 1 - yes"));
+  EXPECT_EQ(t.Row(25).find("Quimbrel V1.7.1"), 15u);
+  t.Type("\x03");
+  ASSERT_TRUE(t.WaitForEnd());
+  ASSERT_TRUE(WIFEXITED(t.Status));
+  EXPECT_EQ(WEXITSTATUS(t.Status), 255);
+  EXPECT_EQ(t.Row(1), "Goodbye from Quimbrel");
 }
 
 }  // namespace
