@@ -99,18 +99,22 @@ bool DrawFrame(std::string& svg, std::uint8_t c, int x, int y, const char* colou
   double left = x, right = x + CellWidth, top = y, bottom = y + CellHeight;
   std::vector<double> offsets = a.Double ? std::vector<double>{-2, 2} : std::vector<double>{0};
   std::string d;
-  auto line = [&](double x1, double y1, double x2, double y2) {
-    d += "M" + Num(x1) + " " + Num(y1) + "L" + Num(x2) + " " + Num(y2);
+  auto move = [&](char op, double px, double py) {
+    d += op;
+    d += Num(px);
+    d += ' ';
+    d += Num(py);
   };
   for (double o : offsets) {
-    if (a.Horizontal == 2) line(left, cy + o, right, cy + o);
-    if (a.Vertical == 2) line(cx + o, top, cx + o, bottom);
+    if (a.Horizontal == 2) move('M', left, cy + o), move('L', right, cy + o);
+    if (a.Vertical == 2) move('M', cx + o, top), move('L', cx + o, bottom);
     if (a.Horizontal != 2 && a.Vertical != 2) {
       // A corner: the outer line turns round the inner one.
       double ex = a.Horizontal > 0 ? right : left, ey = a.Vertical > 0 ? bottom : top;
       double px = cx - a.Horizontal * o, py = cy - a.Vertical * o;
-      d += "M" + Num(ex) + " " + Num(py) + "L" + Num(px) + " " + Num(py) + "L" + Num(px) + " " +
-           Num(ey);
+      move('M', ex, py);
+      move('L', px, py);
+      move('L', px, ey);
     }
   }
   svg += "<path d=\"" + d + "\" stroke=\"" + colour + "\" stroke-width=\"1.5\" fill=\"none\"/>";

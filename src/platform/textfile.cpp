@@ -22,7 +22,8 @@ std::size_t ReadSome(int fd, std::uint8_t* to, std::size_t size) {
   }
 }
 
-// True when the whole file is valid UTF-8 and holds at least one non-ASCII character.
+// True when the whole file, up to character 26 where there is one, is valid UTF-8 and
+// holds at least one non-ASCII character.
 bool HoldsUtf8(int fd) {
   std::uint8_t chunk[8192];
   std::string carry;
@@ -34,6 +35,7 @@ bool HoldsUtf8(int fd) {
     std::string_view rest(carry);
     while (!rest.empty()) {
       if (static_cast<unsigned char>(rest[0]) < 0x80) {
+        if (rest[0] == EndOfFileChar) return nonAscii;  // what follows is no part of the text
         rest.remove_prefix(1);
         continue;
       }

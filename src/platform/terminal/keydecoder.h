@@ -1,0 +1,47 @@
+// Terminal input as the keys of a PC keyboard: (character code, scan code) pairs.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/scancodes.h"
+
+// One thing the keyboard did: a key press, the break key (Ctrl-C), or the suspend key
+// (Ctrl-Z, which the terminal no longer turns into a signal in raw mode).
+struct KeyEvent {
+  enum Kind { Press, Break, Suspend } What = Press;
+  Key K;
+  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+// Decodes the bytes a terminal sends. An escape sequence or a UTF-8 character may arrive
+// split over several reads; what is unfinished waits for its rest until Deadline(), and a
+// lone Esc is only known to be the Esc key once that time has passed.
+class KeyDecoder {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds EscTimeout{50};
+
+  // Erase: the terminal's erase character, which is Backspace (0 when it has none).
+  explicit KeyDecoder(std::uint8_t erase = 0x7F) : Erase(erase) {}
+
+  void Feed(std::string_view bytes, Clock::time_point now, std::vector<KeyEvent>& out);
+  bool Waiting() const { return !Pending.empty(); }
+  Clock::time_point Deadline() const { return LastByte + EscTimeout; }
+  // Settles what is unfinished when its deadline has passed at Now.
+  void Expire(Clock::time_point now, std::vector<KeyEvent>& out);
+
+ private:
+  // Decodes from the start of Pending; gives the bytes used, 0 when more must come.
+  std::size_t DecodeOne(bool final, std::vector<KeyEvent>& out) const;
+  void Drain(bool final, std::vector<KeyEvent>& out);
+
+  std::uint8_t Erase;
+  std::string Pending;
+  Clock::time_point LastByte{};
+};
+

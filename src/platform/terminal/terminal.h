@@ -1,0 +1,59 @@
+// The terminal back end: the emulated PC's screen and keyboard in the Unix terminal on
+// standard input and output.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <thread>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/terminal/keydecoder.h"
+#include "platform/terminal/renderer.h"
+
+inline constexpr int NoTerminalExitCode = 2;
+inline constexpr int InternalErrorExitCode = 70;
+
+// Why the program cannot run on these file descriptors with this TERM; nullptr when it can.
+const char* TerminalProblem(int in, int out, const char* term);
+
+// Plays the PC's hardware while the program runs: one event thread polls the terminal,
+// the 18.2 Hz timer and the signals, feeds the keyboard, runs the timer tick and presents
+// frames. It touches the machine only under the machine lock.
+class TerminalBackend : public Backend {
+ public:
+  explicit TerminalBackend(ColourMode mode, int in = 0, int out = 1);
+  ~TerminalBackend() override;
+
+  // Takes over the terminal, runs Entry on M and gives the terminal back, on every way out.
+  // Gives the program's exit code (InternalErrorExitCode when it failed inside).
+  int Run(Machine& m, void (*entry)());
+
+  void AwaitKey(Machine& m) override;
+  void ProgramEnded(Machine& m) override;
+
+ private:
+  void Take();
+  void EnterRaw();
+  void GiveBack(bool write);
+  void EventLoop();
+  void Command(std::uint8_t command);
+  void Deliver(const std::vector<KeyEvent>& events);
+  void Present();
+  void ReadSize();
+  void Suspend();
+  [[noreturn]] void Die(int signal);
+  void Write(const std::string& bytes);
+  void Stop();
+
+  int In, Out;
+  Machine* M = nullptr;
+  Renderer Screen;
+  KeyDecoder Decoder;
+  std::thread Events;
+  std::deque<Key> Held;  // keys typed while the window is too small
+  bool Repaint = true, Stopping = false, InputGone = false, OutputGone = false;
+  bool HaveFinal = false;
+  Frame Final;
+};

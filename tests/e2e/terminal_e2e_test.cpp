@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "pty_terminal.h"
+
+namespace {
+
+const std::string SizeMessage = "Please make the window at least 80 columns by 24 rows";
+
+Launch Probe(std::vector<std::string> env = {}, int columns = 80, int rows = 25) {
+  Launch l;
+  l.Program = QUIMBREL_PROBE;
+  l.Args = {"screen"};
+  l.Env.insert(l.Env.end(), env.begin(), env.end());
+  l.Columns = columns;
+  l.Rows = rows;
+  return l;
+}
+
+std::string Spaces(int n) { return std::string(n, ' '); }
+
+// The rows of the probe's screen as the terminal must show them.
+std::string ProbeRow(int y) {
+  std::string cp437;
+  if (y == 1) cp437 = "\xC9" + std::string(78, '\xCD') + "\xBB";
+  if (y == 23) cp437 = "\xC8" + std::string(78, '\xCD') + "\xBC";
+  if (y >= 3 && y <= 6) {
+    cp437 = "\xBA ";
+    for (int c = (y - 3) * 64; c < (y - 2) * 64; ++c) cp437 += static_cast<char>(c);
+    cp437 += Spaces(13) + "\xBA";
+  }
+  if (y == 8) cp437 = "\xBA A A A A A A A A" + Spaces(62) + "\xBA";
+  if (y == 2 || y == 7 || (y >= 9 && y <= 22)) cp437 = "\xBA" + Spaces(78) + "\xBA";
+  if (y == 24) cp437 = "row 24";
+  if (y == 25) cp437 = std::string(79, '-') + "Z";
+  return Glyphs(cp437);
+}
+
+// Every row but 9, where the keys read show. Rows: how many the terminal shows.
+bool ShowsProbeScreen(const PtyTerminal& t, int rows = 25) {
+  for (int y = 1; y <= rows; ++y)
+    if (y != 9 && t.Row(y) != ProbeRow(y)) return false;
+  return true;
+}
+
+// The keys the probe has read: their count and the last few as "ccss" (character, scan).
+struct KeyLog {
+  int Count = 0;
+  std::string Last;
+};
+KeyLog KeysShown(const PtyTerminal& t) {
+  std::string row = t.Row(9);
+  KeyLog log;
+  std::size_t at = row.find("keys ");
+  if (at == std::string::npos) return log;
+  std::size_t end;
+  log.Count = std::stoi(row.substr(at + 5), &end);
+  log.Last = row.substr(at + 5 + end + 1);
+  log.Last = log.Last.substr(0, log.Last.rfind(Glyphs("\xBA")));
+  while (!log.Last.empty() && log.Last.back() == ' ') log.Last.pop_back();
+  return log;
+}
+
+bool WaitForKeys(PtyTerminal& t, int count) {
+  return t.WaitFor([&] { return KeysShown(t).Count == count; });
+}
+
+TEST(TerminalEndToEnd, WithoutATerminalOneLineAndAFailure) {
+  int out[2], err[2];
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(pipe(err), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    char* argv[] = {const_cast<char*>(QUIMBREL_BINARY), nullptr};
+    char* envp[] = {const_cast<char*>("TERM=xterm"), nullptr};
+    execve(argv[0], argv, envp);
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  auto readAll = [](int fd) {
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return text;
+  };
+  std::string printed = readAll(out[0]), message = readAll(err[0]);
+  int status;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 0);
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(message, "quimbrel: standard input and output must be a terminal\n");
+}
+
+TEST(TerminalEndToEnd, WithoutAUsableTermOneLineAndAFailure) {
+  for (std::vector<std::string> env : {std::vector<std::string>{"TERM=dumb"}, std::vector<std::string>{}}) {
+    Launch l;
+    l.Env = env;
+    PtyTerminal t(l);
+    ASSERT_TRUE(t.WaitForEnd());
+    ASSERT_TRUE(WIFEXITED(t.Status));
+    EXPECT_NE(WEXITSTATUS(t.Status), 0);
+    EXPECT_EQ(t.Row(1), "quimbrel: TERM is unset or \"dumb\"; a terminal with cursor addressing is needed");
+    EXPECT_EQ(t.Row(2), "");
+  }
+}
+
+TEST(TerminalEndToEnd, ScreenAppearsCellForCell) {
+  PtyTerminal t(Probe());
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); })) << t.Row(1) << "\n" << t.Row(25);
+  EXPECT_EQ(t.Row(9), ProbeRow(9));
+  EXPECT_EQ(t.ScrolledRows, 0);  // the last cell of row 25 did not scroll
+  EXPECT_TRUE(t.CursorVisible);
+  EXPECT_EQ(t.Cursor().row, 9);
+  EXPECT_EQ(t.Cursor().col, 2);
+  EXPECT_FALSE(t.AltScreenUsed);
+}
+
+TEST(TerminalEndToEnd, ColoursInEachMode) {
+  struct Mode {
+    std::vector<std::string> Env;
+    std::vector<std::string> Looks;  // of the attributes 07h, 17h, 1Fh, 20h, 71h, 8Eh, 4Ch, 06h
+  };
+  const Mode modes[] = {
+      {{},
+       {"default on default", "7 on 4", "15 on 4", "0 on 2", "4 on 7", "11 on 0 blink", "9 on 1", "3 on 0"}},
+      {{"COLORTERM=truecolor"},
+       {"default on default", "170,170,170 on 0,0,170", "255,255,255 on 0,0,170", "0,0,0 on 0,170,0",
+        "0,0,170 on 170,170,170", "255,255,85 on 0,0,0 blink", "255,85,85 on 170,0,0", "170,85,0 on 0,0,0"}},
+      {{"NO_COLOR=1", "COLORTERM=truecolor"},
+       {"default on default", "default on default", "default on default bold", "default on default reverse",
+        "default on default reverse", "default on default bold blink", "default on default bold",
+        "default on default"}},
+  };
+  for (const Mode& m : modes) {
+    PtyTerminal t(Probe(m.Env));
+    ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); }));
+    for (std::size_t i = 0; i < m.Looks.size(); ++i)
+      EXPECT_EQ(Look(t.Cell(3 + 2 * static_cast<int>(i), 8)), m.Looks[i]) << (m.Env.empty() ? "" : m.Env[0]) << " sample " << i;
+  }
+}
+
+TEST(TerminalEndToEnd, TypedBytesReachTheProgramAsPcKeys) {
+  struct Case {
+    std::string Bytes;
+    std::string Keys;
+  };
+  const Case cases[] = {
+      {"a", "611e"},          {"Q", "5110"},          {"\r", "0d1c"},         {"\x7f", "080e"},
+      {"\t", "090f"},         {"\x1b", "1b01"},       {"\x1bx", "002d"},      {"\x01", "011e"},
+      {"\x1b[A", "0048"},     {"\x1bOB", "0050"},     {"\x1b[1~", "0047"},    {"\x1b[4~", "004f"},
+      {"\x1b[5~", "0049"},    {"\x1b[6~", "0051"},    {"\x1b[2~", "0052"},    {"\x1b[3~", "0053"},
+      {"\x1bOP", "003b"},     {"\x1b[21~", "0044"},   {"\x1b[1;2A", "0048"},  {"\xc3\xa9", "8200"},
+      {"\x1b[200~", ""},
+  };
+  PtyTerminal t(Probe());
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); }));
+  int count = 0;
+  for (const Case& c : cases) {
+    int keys = c.Keys.empty() ? 0 : 1;
+    t.Type(c.Bytes);
+    if (keys) {
+      ASSERT_TRUE(WaitForKeys(t, count + keys)) << c.Keys;
+    }
+    t.Type(".");  // a key of its own after each case
+    count += keys + 1;
+    ASSERT_TRUE(WaitForKeys(t, count)) << c.Keys;
+    std::string want = c.Keys.empty() ? "2e34" : c.Keys + " 2e34";
+    std::string last = KeysShown(t).Last;
+    EXPECT_EQ(last.substr(last.size() - std::min(last.size(), want.size())), want);
+  }
+}
+
+TEST(TerminalEndToEnd, BreakKeyWritesCaretCAndEndsWith255) {
+  for (bool fromOutside : {false, true}) {
+    PtyTerminal t(Probe());
+    ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); }));
+    if (fromOutside) t.Signal(SIGINT); else t.Type("\x03");
+    ASSERT_TRUE(t.WaitForEnd());
+    ASSERT_TRUE(WIFEXITED(t.Status));
+    EXPECT_EQ(WEXITSTATUS(t.Status), 255);
+    // One row up: below the full screen the shell has a new line.
+    EXPECT_EQ(t.Row(9), Glyphs("\xBA ^C" + Spaces(75) + "\xBA"));
+    EXPECT_EQ(t.Row(10), Glyphs("\xBA Probe ended" + Spaces(66) + "\xBA"));
+    ExpectGivenBack(t);
+  }
+}
+
+TEST(TerminalEndToEnd, TerminalGivenBackOnEveryWayOut) {
+  struct Way {
+    const char* Name;
+    std::string Keys;
+    int Signal;
+    int Code;  // exit code, or the signal that ended the program
+  };
+  const Way ways[] = {
+      {"exit code 0", "\x11", 0, 0},    {"exit code 1", "\x17", 0, 1},      {"break key", "\x03", 0, 255},
+      {"SIGTERM", "", SIGTERM, SIGTERM}, {"SIGQUIT", "", SIGQUIT, SIGQUIT},
+  };
+  for (const Way& w : ways) {
+    PtyTerminal t(Probe());
+    ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); })) << w.Name;
+    t.Type("\x14");  // hide the cursor
+    ASSERT_TRUE(t.WaitFor([&] { return !t.CursorVisible; })) << w.Name;
+    if (w.Signal) t.Signal(w.Signal); else t.Type(w.Keys);
+    ASSERT_TRUE(t.WaitForEnd()) << w.Name;
+    if (w.Signal) {
+      ASSERT_TRUE(WIFSIGNALED(t.Status)) << w.Name;
+      EXPECT_EQ(WTERMSIG(t.Status), w.Code) << w.Name;
+      // The screen stays, one row up for the shell's new line.
+      EXPECT_EQ(t.Row(1), ProbeRow(2)) << w.Name;
+      EXPECT_EQ(t.Row(24), ProbeRow(25)) << w.Name;
+    } else {
+      ASSERT_TRUE(WIFEXITED(t.Status)) << w.Name;
+      EXPECT_EQ(WEXITSTATUS(t.Status), w.Code) << w.Name;
+    }
+    EXPECT_EQ(t.Cursor().row, 24) << w.Name;  // below the screen
+    EXPECT_EQ(t.Cursor().col, 0) << w.Name;
+    ExpectGivenBack(t);
+  }
+}
+
+TEST(TerminalEndToEnd, TerminalGivenBackAfterAFatalSignal) {
+  for (int fatal : {SIGSEGV, SIGABRT}) {
+    PtyTerminal t(Probe());
+    ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); }));
+    t.Type("\x14");
+    ASSERT_TRUE(t.WaitFor([&] { return !t.CursorVisible; }));
+    t.Signal(fatal);
+    ASSERT_TRUE(t.WaitForEnd()) << fatal;
+    // Under the sanitizers their report ends the run with a code; else the signal does.
+    EXPECT_TRUE(WIFSIGNALED(t.Status) ? WTERMSIG(t.Status) == fatal : WEXITSTATUS(t.Status) != 0) << fatal;
+    ExpectGivenBack(t);
+  }
+}
+
+TEST(TerminalEndToEnd, AFailureInsideSaysSoOnceTheTerminalIsBack) {
+  PtyTerminal t(Probe());
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); }));
+  t.Type("\x05");
+  ASSERT_TRUE(t.WaitForEnd());
+  ASSERT_TRUE(WIFEXITED(t.Status));
+  EXPECT_EQ(WEXITSTATUS(t.Status), 70);
+  EXPECT_EQ(t.Row(24), "quimbrel: internal error: the probe failed");  // in the shell's line
+  EXPECT_EQ(t.Row(23), ProbeRow(25));
+  ExpectGivenBack(t);
+}
+
+TEST(TerminalEndToEnd, HangUpWritesNothingMore) {
+  PtyTerminal t(Probe());
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); }));
+  ASSERT_TRUE(t.WaitFor([&] { return t.CursorVisible && t.Cursor().row == 9; }));
+  std::size_t before = t.BytesRead;
+  t.Signal(SIGHUP);
+  ASSERT_TRUE(t.WaitForEnd());
+  ASSERT_TRUE(WIFSIGNALED(t.Status));
+  EXPECT_EQ(WTERMSIG(t.Status), SIGHUP);
+  EXPECT_EQ(t.BytesRead, before);
+}
+
+TEST(TerminalEndToEnd, TwentyFourRowsShowAllButRow25) {
+  PtyTerminal t(Probe({}, 80, 24));
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t, 24); }));
+  EXPECT_EQ(t.ScrolledRows, 0);
+}
+
+TEST(TerminalEndToEnd, SmallWindowAsksToGrowAndHoldsKeysBack) {
+  PtyTerminal t(Probe({}, 60, 20));
+  ASSERT_TRUE(t.WaitForRow(10, Spaces(3) + SizeMessage));
+  EXPECT_FALSE(t.CursorVisible);
+  t.Type("x");
+  t.Resize(80, 25);
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); })) << Dump(t);
+  ASSERT_TRUE(WaitForKeys(t, 1));  // the key typed while the window was small
+  EXPECT_EQ(KeysShown(t).Last, "782d");
+  EXPECT_TRUE(t.CursorVisible);
+
+  t.Resize(79, 25);
+  ASSERT_TRUE(t.WaitForRow(13, Spaces(13) + SizeMessage));
+  for (int y = 1; y <= 25; ++y)
+    if (y != 13) {
+      EXPECT_EQ(t.Row(y), "") << y;
+    }
+  t.Type("\x03");  // the break key is not held back
+  ASSERT_TRUE(t.WaitForEnd());
+  ASSERT_TRUE(WIFEXITED(t.Status));
+  EXPECT_EQ(WEXITSTATUS(t.Status), 255);
+}
+
+TEST(TerminalEndToEnd, ResizeAndContinueRepaintEverything) {
+  PtyTerminal t(Probe());
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); }));
+  t.Resize(100, 30);
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); }));
+  for (int y = 26; y <= 30; ++y) EXPECT_EQ(t.Row(y), "") << y;
+
+  // SIGCONT: whatever another program did to the terminal meanwhile, the screen comes back.
+  t.Scribble("\x1b[H\x1b[2Jsomething else");
+  ASSERT_EQ(t.Row(1), "something else");
+  t.Signal(SIGCONT);
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); }));
+}
+
+TEST(TerminalEndToEnd, CtrlZSuspendsAndResumingRepaints) {
+  Launch l = Probe();
+  l.AsJob = true;
+  PtyTerminal t(l);
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); }));
+  t.Type("\x14");  // hide the cursor
+  ASSERT_TRUE(t.WaitFor([&] { return !t.CursorVisible; }));
+  t.Type("\x1a");
+  ASSERT_TRUE(t.WaitFor([&] { return t.Stopped(); }));
+  t.WaitFor([&] { return t.CursorVisible; });
+  EXPECT_TRUE(SameModes(t.Modes(), t.ModesBefore));
+  EXPECT_TRUE(t.CursorVisible);
+  EXPECT_TRUE(t.PenIsPlain());
+  EXPECT_EQ(t.Cursor().row, 24);  // below the screen, for the shell
+
+  t.Scribble("\x1b[H\x1b[2Jthe shell was here");
+  t.Signal(SIGCONT);
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); })) << Dump(t);
+  EXPECT_FALSE(SameModes(t.Modes(), t.ModesBefore));  // raw again
+  EXPECT_FALSE(t.CursorVisible);
+  t.Type("a");
+  ASSERT_TRUE(WaitForKeys(t, 2));
+  t.Type("\x03");
+  ASSERT_TRUE(t.WaitForEnd());
+  ASSERT_TRUE(WIFEXITED(t.Status));
+  EXPECT_EQ(WEXITSTATUS(t.Status), 255);
+  ExpectGivenBack(t);
+}
+
+TEST(TerminalEndToEnd, TimerTicksReachTheScreenWithoutKeys) {
+  Launch l = Probe();
+  l.Args = {"ticks"};
+  PtyTerminal t(l);
+  ASSERT_TRUE(t.WaitFor([&] {
+    std::string row = t.Row(25);
+    return row.rfind("ticks ", 0) == 0 && std::stoi(row.substr(6)) >= 10;
+  }));
+}
+
+}  // namespace
