@@ -60,7 +60,7 @@ void Consult(benchmark::State& state, const std::string& kind) {
   const std::string& dir =
       RuleDirectory(kind + std::to_string(rules), kind == "chain" ? ChainRules(rules) : FanRules(rules));
   using Clock = std::chrono::steady_clock;
-  Clock::time_point start, asked;
+  Clock::time_point start, asked, solved;
   std::size_t loaded = 0, peak = 0, stack = 0;
   // At the one question: down to the value, Enter; no reasoning, no further consultation.
   const Script script = {
@@ -70,16 +70,25 @@ void Consult(benchmark::State& state, const std::string& kind) {
         stack = StackInUse();
       }),
       keys::Down(), keys::Enter(),
-      keys::Do([&](Machine& m) { peak = m.ProgramHeap.PeakBytes(); }),
+      keys::Do([&](Machine& m) {
+        solved = Clock::now();
+        peak = m.ProgramHeap.PeakBytes();
+      }),
       keys::Char('n'), keys::Char('n')};
-  double loadSeconds = 0;
+  double loadSeconds = 0, solveSeconds = 0, endSeconds = 0;
   for (auto _ : state) {
     start = Clock::now();
     RunResult r = RunHeadless({.Args = {"rules.txt"}, .WorkingDirectory = dir}, script, ProgramMain);
     if (r.ExitCode != 0 || !r.Failure.empty()) state.SkipWithError("the consultation did not end normally");
     loadSeconds += std::chrono::duration<double>(asked - start).count();
+    solveSeconds += std::chrono::duration<double>(solved - asked).count();
+    endSeconds += std::chrono::duration<double>(Clock::now() - solved).count();
   }
-  state.counters["load_s"] = benchmark::Counter(loadSeconds / double(state.iterations()));
+  // Up to the question, from its answer to the result, and the reset with the end.
+  const double runs = double(state.iterations());
+  state.counters["load_s"] = loadSeconds / runs;
+  state.counters["solve_s"] = solveSeconds / runs;
+  state.counters["reset_s"] = endSeconds / runs;
   state.counters["heap_loaded"] = double(loaded);
   state.counters["heap_peak"] = double(peak);
   state.counters["heap_per_rule"] = double(peak) / rules;

@@ -4,14 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 
 #include "control/startup.h"
-#include "control/welcome.h"
 #include "platform/console.h"
 #include "platform/headless/headless.h"
 #include "platform/terminal/renderer.h"
-#include "screen/keyboard.h"
-#include "screen/regions.h"
 
 namespace {
 
@@ -24,34 +22,39 @@ Frame FrameOf(const Screen& s) {
   return f;
 }
 
-// The screens of a consultation: the welcome screen, then a question with its menu.
+// The rule file of the smallest example, found from this source file's place.
+std::string Umbrella() {
+  std::string here = __FILE__;
+  return here.substr(0, here.rfind("/bench/")) + "/examples/umbrella.rules";
+}
+
+Frame Run(const Script& keys, bool withFile = true) {
+  HeadlessSetup setup;
+  if (withFile) setup.Args = {Umbrella()};
+  return FrameOf(RunHeadless(setup, keys, ProgramMain).Final);
+}
+
 struct Screens {
-  Frame Welcome, Question, BarMoved, ClockBefore, ClockAfter, Cleared;
+  Frame Welcome, Question, BarMoved, NextQuestion, ClockBefore, ClockAfter, Cleared;
 };
 
 const Screens& TheScreens() {
   static const Screens screens = [] {
     Screens s;
+    s.Welcome = Run({}, false);
+    s.Question = Run({});
+    s.BarMoved = Run({keys::Down()});
+    s.NextQuestion = Run({keys::Down(), keys::Enter()});
+    HeadlessSetup setup;
+    setup.Args = {Umbrella()};
+    RunResult clock = RunHeadless(setup, {keys::Snap(), keys::Ticks(18), keys::Snap()}, ProgramMain);
+    s.ClockBefore = FrameOf(clock.Snapshots[0]);
+    s.ClockAfter = FrameOf(clock.Snapshots[1]);
+    // The question's window cleared, as before each new screen of the consultation.
     HeadlessPC pc;
+    std::memcpy(pc.M.Video, s.Question.Cells, sizeof pc.M.Video);
     CurrentAttr = MainAttr;
-    ShowWelcome();
-    s.Welcome = FrameOf(pc.Shot());
-    ClearRegion(0x0117, MainAttr);
-    DrawFrame(1, 1, 80, 23, 2, 0x1F);
     SetTextWindow(3, 3, 77, 22);
-    WriteLine("What is the sky like?");
-    WriteLine();
-    WriteLine("0 - explanation");
-    WriteLine("1 - grey");
-    WriteLine("2 - clear");
-    HideCursor();
-    pc.Feed({keys::Snap(), keys::Down(), keys::Snap(), keys::Enter()});
-    SelectFromMenu(2, 4, 62, 5, 0x71, 0x17, 3, 1);
-    s.Question = FrameOf(pc.Back.Snapshots[0]);
-    s.BarMoved = FrameOf(pc.Back.Snapshots[1]);
-    s.ClockBefore = FrameOf(pc.Shot());
-    for (int i = 0; i < 18; ++i) pc.M.Tick();
-    s.ClockAfter = FrameOf(pc.Shot());
     ClearWindow();
     s.Cleared = FrameOf(pc.Shot());
     return s;
@@ -88,8 +91,9 @@ void BM_BarMoveTrueColour(benchmark::State& state) {
 }
 void BM_ClockSecond(benchmark::State& state) { Change(state, TheScreens().ClockBefore, TheScreens().ClockAfter); }
 void BM_ClearedConsultationWindow(benchmark::State& state) {
-  Change(state, TheScreens().ClockAfter, TheScreens().Cleared);
+  Change(state, TheScreens().Question, TheScreens().Cleared);
 }
+void BM_NextQuestion(benchmark::State& state) { Change(state, TheScreens().Question, TheScreens().NextQuestion); }
 
 }  // namespace
 
@@ -99,3 +103,4 @@ BENCHMARK(BM_BarMove);
 BENCHMARK(BM_BarMoveTrueColour);
 BENCHMARK(BM_ClockSecond);
 BENCHMARK(BM_ClearedConsultationWindow);
+BENCHMARK(BM_NextQuestion);

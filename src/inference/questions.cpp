@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "control/consultation.h"
 #include "control/startup.h"
 #include "inference/popup.h"
 #include "inference/solver.h"
@@ -12,7 +13,9 @@ namespace {
 
 constexpr std::uint8_t HighlightAttr = MainBackground + 16 * MainForeground;
 constexpr int PageRows = 15;
-constexpr int WindowRows = 20;
+constexpr int WindowColumns = 75;
+const Text InstructionStart = "Enter a number between 0 and ";
+const Text InstructionEnd = ", or highlight your answer and press <ENTER>";
 
 int CountOf(const NodeList& list) {
   int n = 0;
@@ -39,19 +42,19 @@ int DigitsOf(int n) {
 // A page holds 15 values while the instruction line fits on one row; from a hundred values
 // on it takes two, and the page gives up a value row for it.
 int PageSize(int count) {
-  const int instruction = 73 + DigitsOf(count);
-  return instruction <= 75 ? PageRows : PageRows - 1;
+  const int instruction = InstructionStart.Length() + DigitsOf(count) + InstructionEnd.Length();
+  return instruction <= WindowColumns ? PageRows : PageRows - 1;
 }
 
 void ShowInstruction(int row, int count) {
   // A line that fills the window's last row would scroll the whole question screen away
   // from the menu's bar; written in a window one row taller, it stops at that row.
-  SetTextWindow(3, 3, 77, 3 + WindowRows);
+  SetTextWindow(3, 3, 77, 23);
   GotoXY(1, row);
-  WriteText("Enter a number between 0 and ");
+  WriteText(InstructionStart);
   WriteNumber(count);
-  WriteText(", or highlight your answer and press <ENTER>");
-  SetTextWindow(3, 3, 77, 2 + WindowRows);
+  WriteText(InstructionEnd);
+  SetConsultationWindow();
 }
 
 // Writes the menu rows of the values from First (from 0) and the instruction line;

@@ -1,8 +1,10 @@
 // A test program on the terminal back end. "screen" draws a screen of every glyph and
 // several attributes, then shows each key it reads; "ticks" counts timer ticks on row 25.
-// Keys: Ctrl-Q ends with code 0, Ctrl-W with code 1, Ctrl-T hides or shows the cursor.
+// Keys: Ctrl-Q ends with code 0, Ctrl-W with code 1, Ctrl-T hides or shows the cursor,
+// Ctrl-E fails inside the program (an exception no one catches).
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "platform/bios.h"
@@ -56,6 +58,7 @@ void ShowKeys() {
     Key k = BiosReadKey();
     if (k.Char == 0x11) Halt(0);
     if (k.Char == 0x17) Halt(1);
+    if (k.Char == 0x05) throw std::runtime_error("the probe failed");
     if (k.Char == 0x14) {
       CursorState c = BiosReadCursor();
       BiosSetCursorShape(static_cast<std::uint8_t>(c.Start ^ 0x20), c.End);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -114,12 +116,9 @@ PtyTerminal::PtyTerminal(const Launch& launch) {
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  Child = fork();
-  if (Child == 0) {
-    rlimit none{0, 0};
-    setrlimit(RLIMIT_CORE, &none);  // SIGQUIT leaves no core behind
-    setsid();
-    ioctl(Slave, TIOCSCTTY, 0);
+  int told[2], go[2];  // the job's process id to us; the leader's go to the job
+  if (pipe(told) != 0 || pipe(go) != 0) throw std::runtime_error("pipe failed");
+  auto exec = [&] {
     dup2(Slave, 0);
     dup2(Slave, 1);
     dup2(Slave, 2);
@@ -127,12 +126,43 @@ PtyTerminal::PtyTerminal(const Launch& launch) {
     close(Master);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
+  };
+  Child = fork();
+  if (Child == 0) {
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);  // SIGQUIT leaves no core behind
+    setsid();
+    ioctl(Slave, TIOCSCTTY, 0);
+    if (!launch.AsJob) exec();
+    signal(SIGTTOU, SIG_IGN);
+    pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_DFL);
+      char byte;
+      while (read(go[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      exec();
+    }
+    setpgid(job, job);
+    tcsetpgrp(Slave, job);  // the job has the terminal, as after a shell starts it
+    ssize_t ignored = write(go[1], "g", 1) + write(told[1], &job, sizeof job);
+    (void)ignored;
+    int status;
+    while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
   }
+  Program = Child;
+  if (launch.AsJob && read(told[0], &Program, sizeof Program) != sizeof Program)
+    throw std::runtime_error("the job did not start");
+  for (int fd : {told[0], told[1], go[0], go[1]}) close(fd);
   fcntl(Master, F_SETFL, fcntl(Master, F_GETFL) | O_NONBLOCK);
 }
 
 PtyTerminal::~PtyTerminal() {
   if (Child > 0 && Status == -1) {
+    kill(Program, SIGKILL);
     kill(Child, SIGKILL);
     waitpid(Child, nullptr, 0);
   }
@@ -189,7 +219,16 @@ void PtyTerminal::Resize(int columns, int rows) {
   ioctl(Master, TIOCSWINSZ, &ws);  // the terminal tells the program with SIGWINCH
 }
 
-void PtyTerminal::Signal(int signal) { kill(Child, signal); }
+void PtyTerminal::Signal(int signal) { kill(Program, signal); }
+
+bool PtyTerminal::Stopped() const {
+  std::FILE* stat = std::fopen(("/proc/" + std::to_string(Program) + "/stat").c_str(), "r");
+  if (!stat) return false;
+  char state = 0;
+  int scanned = std::fscanf(stat, "%*d (%*[^)]) %c", &state);
+  std::fclose(stat);
+  return scanned == 1 && state == 'T';
+}
 
 std::string PtyTerminal::Row(int y) const {
   int rows, columns;

@@ -18,6 +18,10 @@ struct Launch {
   std::vector<std::string> Args;
   std::vector<std::string> Env = {"TERM=xterm-256color"};
   int Columns = 80, Rows = 25;
+  // Run as a job of its own under a session leader that plays the shell, so that the
+  // program can be stopped (a session leader's own group could not). The leader ends with
+  // the program's exit code, or 128 + the signal that ended it.
+  bool AsJob = false;
 };
 
 class PtyTerminal {
@@ -56,6 +60,8 @@ class PtyTerminal {
   termios Modes() const;  // the terminal's modes now
   termios ModesBefore{};
   pid_t Child = -1;
+  pid_t Program = -1;  // the program's own process (the child, or the job under it)
+  bool Stopped() const;
   int Status = -1;  // from waitpid, once the program has ended
   bool CursorVisible = true, AltScreenUsed = false;
   int ScrolledRows = 0;

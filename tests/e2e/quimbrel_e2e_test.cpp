@@ -32,6 +32,77 @@ void ExpectScreen(const PtyTerminal& t, const Screen& s) {
     for (int x = 1; x <= 80; ++x) ASSERT_EQ(Look(t.Cell(x, y)), AnsiLook(s.Attr(x, y))) << x << "," << y;
 }
 
+// The same, as a condition to wait for.
+bool Matches(const PtyTerminal& t, const Screen& s) {
+  for (int y = 1; y <= 24; ++y)
+    if (t.Row(y) != Trimmed(s.Row(y))) return false;
+  if (t.Row(25).substr(9, 60) != s.Text(10, 69, 25)) return false;
+  for (int y = 1; y <= 25; ++y)
+    for (int x = 1; x <= 80; ++x)
+      if (Look(t.Cell(x, y)) != AnsiLook(s.Attr(x, y))) return false;
+  if (t.CursorVisible != s.CursorVisible) return false;
+  return !s.CursorVisible || (t.Cursor().row == s.CursorRow - 1 && t.Cursor().col == s.CursorColumn - 1);
+}
+
+const std::string Umbrella = QUIMBREL_SOURCE_DIR "/examples/umbrella.rules";
+
+TEST(QuimbrelEndToEnd, AConsultationByTerminalKeys) {
+  struct Step {
+    const char* Name;
+    std::string Bytes;  // as a terminal sends the keys
+    Script Keys;        // the same keys on the headless back end
+  };
+  const Step steps[] = {
+      {"the first question", "", {}},
+      {"bar down", "\x1b[B", {keys::Down()}},
+      {"bar up, application mode; explanation", "\x1bOA\r", {keys::Up(), keys::Enter()}},
+      {"any key: the question again", "x", {keys::Char('x')}},
+      {"grey, then rain: the result", "\x1b[B\r\x1b[B\r", {keys::Down(), keys::Enter(), keys::Down(), keys::Enter()}},
+      {"the reasoning", "y", {keys::Char('y')}},
+      {"another consultation?", " ", {keys::Char(' ')}},
+  };
+  HeadlessSetup setup;
+  setup.Args = {Umbrella};
+  Launch launch;
+  launch.Args = {Umbrella};
+  PtyTerminal t(launch);
+  Script typed;
+  for (const Step& step : steps) {
+    t.Type(step.Bytes);
+    typed = typed + step.Keys;
+    RunResult headless = RunHeadless(setup, typed, ProgramMain);
+    ASSERT_TRUE(t.WaitFor([&] { return Matches(t, headless.Final); })) << step.Name << "\n" << Dump(t);
+  }
+  t.Type("n");
+  ASSERT_TRUE(t.WaitForEnd());
+  ASSERT_TRUE(WIFEXITED(t.Status));
+  EXPECT_EQ(WEXITSTATUS(t.Status), 0);
+  EXPECT_EQ(t.Row(1), "Goodbye from Quimbrel");
+  EXPECT_EQ(t.Row(2), "");
+  EXPECT_EQ(t.ScrolledRows, 0);
+  ExpectGivenBack(t);
+}
+
+TEST(QuimbrelEndToEnd, WithoutColoursTheBarAndThePopupStayVisible) {
+  Launch launch;
+  launch.Args = {Umbrella};
+  launch.Env.push_back("NO_COLOR=1");
+  PtyTerminal t(launch);
+  ASSERT_TRUE(t.WaitFor([&] { return t.Row(5).find("0 - explanation") != std::string::npos; }));
+  t.Type("\x1b[B");
+  ASSERT_TRUE(t.WaitFor([&] { return t.Cell(3, 6).attrs.reverse; })) << "bar on row 6";
+  for (int x = 3; x <= 63; ++x) {
+    EXPECT_TRUE(t.Cell(x, 6).attrs.reverse) << x;   // the bar
+    EXPECT_FALSE(t.Cell(x, 5).attrs.reverse) << x;  // the row it left
+  }
+  EXPECT_FALSE(t.Cell(2, 6).attrs.reverse);
+  EXPECT_TRUE(t.Cell(1, 1).attrs.bold);  // the frame in white
+  t.Type("\x1b[A\r");
+  ASSERT_TRUE(t.WaitFor([&] { return t.Row(8).find("I am asking you this question") != std::string::npos; })) << Dump(t);
+  for (int x = 6; x <= 75; ++x) EXPECT_TRUE(t.Cell(x, 12).attrs.reverse) << x;  // the pop-up
+  EXPECT_FALSE(t.Cell(5, 12).attrs.reverse);
+}
+
 TEST(QuimbrelEndToEnd, WelcomeScreenAndFileQuestionAppearExactly) {
   RunResult headless = RunHeadless(HeadlessSetup{}, {}, ProgramMain);  // stops at the question
   PtyTerminal t(Launch{});

@@ -247,6 +247,18 @@ TEST(TerminalEndToEnd, TerminalGivenBackAfterAFatalSignal) {
   }
 }
 
+TEST(TerminalEndToEnd, AFailureInsideSaysSoOnceTheTerminalIsBack) {
+  PtyTerminal t(Probe());
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); }));
+  t.Type("\x05");
+  ASSERT_TRUE(t.WaitForEnd());
+  ASSERT_TRUE(WIFEXITED(t.Status));
+  EXPECT_EQ(WEXITSTATUS(t.Status), 70);
+  EXPECT_EQ(t.Row(24), "quimbrel: internal error: the probe failed");  // in the shell's line
+  EXPECT_EQ(t.Row(23), ProbeRow(25));
+  ExpectGivenBack(t);
+}
+
 TEST(TerminalEndToEnd, HangUpWritesNothingMore) {
   PtyTerminal t(Probe());
   ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); }));
@@ -300,6 +312,35 @@ TEST(TerminalEndToEnd, ResizeAndContinueRepaintEverything) {
   ASSERT_EQ(t.Row(1), "something else");
   t.Signal(SIGCONT);
   ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); }));
+}
+
+TEST(TerminalEndToEnd, CtrlZSuspendsAndResumingRepaints) {
+  Launch l = Probe();
+  l.AsJob = true;
+  PtyTerminal t(l);
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); }));
+  t.Type("\x14");  // hide the cursor
+  ASSERT_TRUE(t.WaitFor([&] { return !t.CursorVisible; }));
+  t.Type("\x1a");
+  ASSERT_TRUE(t.WaitFor([&] { return t.Stopped(); }));
+  t.WaitFor([&] { return t.CursorVisible; });
+  EXPECT_TRUE(SameModes(t.Modes(), t.ModesBefore));
+  EXPECT_TRUE(t.CursorVisible);
+  EXPECT_TRUE(t.PenIsPlain());
+  EXPECT_EQ(t.Cursor().row, 24);  // below the screen, for the shell
+
+  t.Scribble("\x1b[H\x1b[2Jthe shell was here");
+  t.Signal(SIGCONT);
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); })) << Dump(t);
+  EXPECT_FALSE(SameModes(t.Modes(), t.ModesBefore));  // raw again
+  EXPECT_FALSE(t.CursorVisible);
+  t.Type("a");
+  ASSERT_TRUE(WaitForKeys(t, 2));
+  t.Type("\x03");
+  ASSERT_TRUE(t.WaitForEnd());
+  ASSERT_TRUE(WIFEXITED(t.Status));
+  EXPECT_EQ(WEXITSTATUS(t.Status), 255);
+  ExpectGivenBack(t);
 }
 
 TEST(TerminalEndToEnd, TimerTicksReachTheScreenWithoutKeys) {

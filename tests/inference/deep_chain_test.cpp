@@ -50,26 +50,39 @@ ChainRun RunChain(int depth) {
   return run;
 }
 
-TEST(DeepChain, SolvesLikeAShortOne) {
-  // Deep enough that plain recursion on an 8 MiB stack would overflow.
-  const int depth = 16000;
-  ChainRun run = RunChain(depth);
-  EXPECT_EQ(run.Result, Padded("Result ==> a1 = y"));
-  EXPECT_EQ(run.Fired, static_cast<std::size_t>(depth));
-  EXPECT_GT(run.Stack, std::size_t{8} << 20);
+struct PerLevel {
+  double Stack, Heap, Base;  // bytes per chained attribute; stack below the chain
+};
+
+PerLevel Measure() {
+  const int shallow = 500, deep = 2000;
+  ChainRun a = RunChain(shallow), b = RunChain(deep);
+  const double levels = deep - shallow;
+  const double stack = double(b.Stack - a.Stack) / levels;
+  return {stack, double(b.Heap - a.Heap) / levels, double(a.Stack) - stack * shallow};
 }
 
 TEST(DeepChain, TheLongestChainTheHeapHoldsFitsTheProgramStack) {
-  const int shallow = 500, deep = 2000;
-  ChainRun a = RunChain(shallow), b = RunChain(deep);
-  const double stackPerLevel = double(b.Stack - a.Stack) / (deep - shallow);
-  const double heapPerLevel = double(b.Heap - a.Heap) / (deep - shallow);
+  const PerLevel per = Measure();
   // The terminal gives the program a 256 MiB heap.
-  const double longest = double(std::size_t{256} << 20) / heapPerLevel;
-  RecordProperty("StackBytesPerLevel", std::to_string(stackPerLevel));
-  RecordProperty("HeapBytesPerLevel", std::to_string(heapPerLevel));
-  EXPECT_LT(longest * stackPerLevel + a.Stack, double(ProgramStackBytes))
-      << stackPerLevel << " stack bytes and " << heapPerLevel << " heap bytes per level";
+  const double longest = double(std::size_t{256} << 20) / per.Heap;
+  RecordProperty("StackBytesPerLevel", std::to_string(per.Stack));
+  RecordProperty("HeapBytesPerLevel", std::to_string(per.Heap));
+  EXPECT_LT(per.Base + longest * per.Stack, double(ProgramStackBytes))
+      << per.Stack << " stack bytes and " << per.Heap << " heap bytes per level";
+}
+
+TEST(DeepChain, SolvesLikeAShortOne) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer keeps a call stack of its own, too shallow for the chain";
+#endif
+  // Just deeper than plain recursion on an 8 MiB stack could go.
+  const double eightMiB = double(std::size_t{8} << 20);
+  const int depth = int(eightMiB * 1.05 / Measure().Stack);
+  ChainRun run = RunChain(depth);
+  EXPECT_EQ(run.Result, Padded("Result ==> a1 = y"));
+  EXPECT_EQ(run.Fired, static_cast<std::size_t>(depth));
+  EXPECT_GT(double(run.Stack), eightMiB);
 }
 
 }  // namespace

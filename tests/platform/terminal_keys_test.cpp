@@ -91,6 +91,8 @@ TEST(TerminalKeys, DecodesEachKeyInEachVariant) {
       {"Ctrl-F10", "\x1b[21;5~", {P(0, 0x67)}},
       {"Alt-F5", "\x1b[15;3~", {P(0, 0x6C)}},
       {"Shift-Tab", "\x1b[Z", {P(0, 0x0F)}},
+      {"F11 and F12", "\x1b[23~\x1b[24~", {P(0, 0x85), P(0, 0x86)}},
+      {"keypad Enter and 1, application mode", "\x1bOM\x1bOq", {P(keys::Enter()), P('1', 0x4F)}},
       {"UTF-8 to code page 437", "\xc3\xa9\xe2\x96\x91", {P(0x82, 0), P(0xB0, 0)}},
       {"UTF-8 without a code page 437 character", "\xe2\x82\xac" "a", {P(keys::Char('a'))}},
       {"malformed UTF-8", "\xc3(\xff", {P(keys::Char('(')) }},

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/scancodes.h"
 
 Screen Screen::Of(const Machine& m) {
   Screen s;
@@ -32,33 +33,15 @@ Script operator+(Script a, const Script& b) {
   return a;
 }
 
-std::uint8_t ScanCodeOf(char ch) {
-  static const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
-  static const char* shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?"};
-  static const int first[] = {0x02, 0x10, 0x1E, 0x2B};
-  for (int r = 0; r < 4; ++r) {
-    for (const char* set : {rows[r], shifted[r]}) {
-      if (const char* p = std::strchr(set, ch); p && ch) return static_cast<std::uint8_t>(first[r] + (p - set));
-    }
-  }
-  switch (ch) {
-    case ' ': return 0x39;
-    case '\r': return 0x1C;
-    case 27: return 0x01;
-    case 8: return 0x0E;
-    case '\t': return 0x0F;
-  }
-  if (ch >= 1 && ch <= 26) return ScanCodeOf(static_cast<char>('a' + ch - 1));  // Ctrl letters
-  return 0;
-}
-
 namespace keys {
 Step Press(std::uint8_t ch, std::uint8_t scan) {
   Step s;
   s.K = {ch, scan};
   return s;
 }
-Step Char(char c) { return Press(static_cast<std::uint8_t>(c), ScanCodeOf(c)); }
+Step Char(char c) {
+  return Press(static_cast<std::uint8_t>(c), KeyScanCode(static_cast<std::uint8_t>(c)));
+}
 Step Enter() { return Press(0x0D, 0x1C); }
 Step Esc() { return Press(0x1B, 0x01); }
 Step Backspace() { return Press(0x08, 0x0E); }
@@ -74,7 +57,7 @@ Step PgDn() { return Press(0, 0x51); }
 Step Ins() { return Press(0, 0x52); }
 Step Del() { return Press(0, 0x53); }
 Step F(int n) { return Press(0, static_cast<std::uint8_t>(0x3A + n)); }
-Step AltLetter(char c) { return Press(0, ScanCodeOf(static_cast<char>(c | 0x20))); }
+Step AltLetter(char c) { return Press(0, KeyScanCode(static_cast<std::uint8_t>(c | 0x20))); }
 Script Type(const std::string& text) {
   Script s;
   for (char c : text) s.push_back(Char(c));

@@ -66,8 +66,6 @@ Step Snap();
 Step Do(std::function<void(Machine&)> action);
 }  // namespace keys
 
-// The US-layout scan code of a character key; 0 when there is none.
-std::uint8_t ScanCodeOf(char c);
 
 struct HeadlessSetup {
   std::vector<std::string> Args;

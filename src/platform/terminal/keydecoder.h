@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/scancodes.h"
 
 // One thing the keyboard did: a key press, the break key (Ctrl-C), or the suspend key
 // (Ctrl-Z, which the terminal no longer turns into a signal in raw mode).
@@ -44,6 +45,3 @@ class KeyDecoder {
   Clock::time_point LastByte{};
 };
 
-// The US-layout scan code of an ASCII character's key (control characters: their Ctrl
-// key); 0 when there is none.
-std::uint8_t KeyScanCode(std::uint8_t c);
