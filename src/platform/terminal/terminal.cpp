@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -390,4 +392,23 @@ void TerminalBackend::Die(int signal) {
   pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
   raise(signal);
   _exit(128 + signal);
+}
+
+extern char** environ;
+
+int RunOnTerminal(int argc, char** argv, std::size_t heapLimit, void (*entry)()) {
+  if (const char* problem = TerminalProblem(0, 1, std::getenv("TERM"))) {
+    std::fprintf(stderr, "quimbrel: %s\n", problem);
+    return NoTerminalExitCode;
+  }
+  TerminalBackend terminal(ColourModeOf(std::getenv("NO_COLOR"), std::getenv("COLORTERM")));
+  Machine m(terminal);
+  m.Arguments.assign(argv + 1, argv + argc);
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    std::size_t equals = entry.find('=');
+    if (equals != std::string::npos) m.Environment[entry.substr(0, equals)] = entry.substr(equals + 1);
+  }
+  m.ProgramHeap.Limit = heapLimit;
+  return terminal.Run(m, entry);
 }

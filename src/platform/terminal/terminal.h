@@ -18,6 +18,12 @@ inline constexpr int InternalErrorExitCode = 70;
 // Why the program cannot run on these file descriptors with this TERM; nullptr when it can.
 const char* TerminalProblem(int in, int out, const char* term);
 
+// A whole program on the terminal of standard input and output: the command line's
+// arguments and the process's environment go to the machine, whose heap is limited to
+// HeapLimit bytes. Gives the exit code; without a usable terminal, one line on standard
+// error and NoTerminalExitCode.
+int RunOnTerminal(int argc, char** argv, std::size_t heapLimit, void (*entry)());
+
 // Plays the PC's hardware while the program runs: one event thread polls the terminal,
 // the 18.2 Hz timer and the signals, feeds the keyboard, runs the timer tick and presents
 // frames. It touches the machine only under the machine lock.
