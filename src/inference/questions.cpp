@@ -46,15 +46,29 @@ int PageSize(int count) {
   return instruction <= WindowColumns ? PageRows : PageRows - 1;
 }
 
-void ShowInstruction(int row, int count) {
-  // A line that fills the window's last row would scroll the whole question screen away
-  // from the menu's bar; written in a window one row taller, it stops at that row.
+constexpr int WindowRows = 20;
+
+// Writes Text from column X of window row Y without ever scrolling: the bar paints fixed
+// screen rows, so the menu's rows must stay where they were written. What would pass the
+// window's last cell is dropped; in a window one row taller, a full last row stops there.
+void WriteInMenuArea(int x, int y, const Text& text) {
   SetTextWindow(3, 3, 77, 23);
-  GotoXY(1, row);
-  WriteText(InstructionStart);
-  WriteNumber(count);
-  WriteText(InstructionEnd);
+  GotoXY(x, y);
+  WriteText(text.Copy(0, (WindowRows - y) * WindowColumns + WindowColumns - x + 1));
   SetConsultationWindow();
+}
+
+Text NumberText(int n) {
+  Text digits = Text::Char(static_cast<char>('0' + n % 10));
+  while (n >= 10) {
+    n /= 10;
+    digits = Text::Char(static_cast<char>('0' + n % 10)) + digits;
+  }
+  return digits;
+}
+
+void ShowInstruction(int row, int count) {
+  WriteInMenuArea(1, row, InstructionStart + NumberText(count) + InstructionEnd);
 }
 
 // Writes the menu rows of the values from First (from 0) and the instruction line;
@@ -66,10 +80,8 @@ int ShowMenuPage(const NodeList& values, int first, int count) {
   ListNode* node = values.First();
   for (int k = 0; k < first; ++k) node = values.Next(node);
   for (int k = 1; k <= shown; ++k, node = values.Next(node)) {
-    GotoXY(2, k + 3);
-    WriteNumber(first + k);
-    WriteText(" - ");
-    WriteText(static_cast<TextItem*>(node)->GetText());
+    WriteInMenuArea(2, k + 3,
+                    NumberText(first + k) + " - " + static_cast<TextItem*>(node)->GetText());
   }
   ShowInstruction(shown + 5, count);
   return shown;

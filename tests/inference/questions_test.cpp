@@ -147,6 +147,23 @@ TEST(Question, ScreensOfLongValueLists) {
     for (int x = 2; x <= 79; ++x) ASSERT_EQ(r.Snapshots[0].Char(x, 23), 0xCD) << x;
   }
   {
+    SCOPED_TRACE("long values on a full page: nothing scrolls, the bar picks what it shows");
+    std::string rules = "goal (g)\n";
+    for (char c = 'a'; c < 'a' + 15; ++c)
+      rules += "if v = " + std::string(230, c) + "\nthen g = " + std::string(1, c) + ".\n";
+    RunResult r = RunRules(rules, Script{keys::Down(), keys::Snap(), keys::Enter(), keys::Snap(),
+                                         keys::Char('n'), keys::Char('n')});
+    ASSERT_EQ(r.Failure, "");
+    const Screen& menu = r.Snapshots[0];
+    EXPECT_EQ(WindowRow(menu, 1), Padded("What is the value of v?"));
+    EXPECT_EQ(WindowRow(menu, 4), " 1 - " + std::string(70, 'a'));
+    EXPECT_EQ(WindowRow(menu, 19), std::string(75, 'o'));  // the last value, cut at the last cell
+    EXPECT_EQ(WindowRow(menu, 20), Instruction(15));
+    EXPECT_EQ(BarRows(menu), (std::vector<int>{6}));
+    for (int x = 2; x <= 79; ++x) ASSERT_EQ(menu.Char(x, 23), 0xCD) << x;
+    EXPECT_EQ(WindowRow(r.Snapshots[1], 1), Padded("Result ==> g = a"));
+  }
+  {
     SCOPED_TRACE("twenty values in two pages");
     RunResult r = RunRules(ValueRules(20),
                            Script{keys::Snap(), keys::PgDn(), keys::Snap(), keys::Down(),
