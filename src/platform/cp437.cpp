@@ -9,6 +9,9 @@ constexpr std::array<char32_t, 256> Glyphs = {
 #include "platform/cp437_table.inc"
 };
 
+
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t u) {
   if (u < 0x80) {
     out += static_cast<char>(u);
@@ -26,8 +29,6 @@ void AppendUtf8(std::string& out, char32_t u) {
     out += static_cast<char>(0x80 | (u & 0x3F));
   }
 }
-
-}  // namespace
 
 char32_t Cp437ToUnicode(std::uint8_t c) { return Glyphs[c]; }
 

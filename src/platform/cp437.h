@@ -13,6 +13,9 @@ char32_t Cp437ToUnicode(std::uint8_t c);
 // Code points below 80h map to themselves.
 int UnicodeToCp437(char32_t u);
 
+// Appends the UTF-8 form of a code point.
+void AppendUtf8(std::string& out, char32_t u);
+
 // Every byte as its glyph, in UTF-8.
 std::string Cp437ToUtf8(std::string_view s);
 

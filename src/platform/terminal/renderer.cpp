@@ -28,19 +28,6 @@ int Luma(int colour) {
   return 299 * c.R + 587 * c.G + 114 * c.B;
 }
 
-void AppendUtf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
-
 void MoveTo(std::string& out, int row, int column) {  // both from 0
   out += "\x1b[";
   out += std::to_string(row + 1);
