@@ -120,8 +120,8 @@ TEST(TerminalEndToEnd, WithoutAUsableTermOneLineAndAFailure) {
 
 TEST(TerminalEndToEnd, ScreenAppearsCellForCell) {
   PtyTerminal t(Probe());
-  ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); })) << t.Row(1) << "\n" << t.Row(25);
-  EXPECT_EQ(t.Row(9), ProbeRow(9));
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t) && t.Row(9) == ProbeRow(9); }))
+      << t.Row(1) << "\n" << t.Row(25);
   EXPECT_EQ(t.ScrolledRows, 0);  // the last cell of row 25 did not scroll
   EXPECT_TRUE(t.CursorVisible);
   EXPECT_EQ(t.Cursor().row, 9);

@@ -61,11 +61,14 @@ TEST(WelcomeEndToEnd, ReadmeCommandStartsTheDrinksConsultation) {
   std::filesystem::path examples =
       std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples";
   PtyTerminal t(Launch{.Args = {(examples / "drinks.rules").string()}});
-  ASSERT_TRUE(t.WaitForRow(3, Framed("Good evening!"))) << Dump(t);
-  EXPECT_EQ(t.Row(21), Framed("Press any key to continue"));
+  // A frame can reach the terminal in more than one read: wait for the whole of it.
+  ASSERT_TRUE(t.WaitFor([&] {
+    return t.Row(3) == Framed("Good evening!") && t.Row(21) == Framed("Press any key to continue");
+  })) << Dump(t);
   t.Type("\r");
-  ASSERT_TRUE(t.WaitForRow(3, Framed("Would you like a drink with alcohol?"))) << Dump(t);
-  EXPECT_EQ(t.Row(6), Framed(" 1 - yes"));
+  ASSERT_TRUE(t.WaitFor([&] {
+    return t.Row(3) == Framed("Would you like a drink with alcohol?") && t.Row(6) == Framed(" 1 - yes");
+  })) << Dump(t);
   EXPECT_EQ(t.Row(25).find("Quimbrel V1.7.1"), 15u);
   t.Type("\x03");
   ASSERT_TRUE(t.WaitForEnd());
