@@ -9,12 +9,6 @@
 
 namespace {
 
-const char* const FaultRules =
-    "if sound = silent & lights = dim then fault = battery.\n"
-    "if sound = clicks then fault = starter.\n"
-    "if sound = silent & lights = bright then fault = switch.\n"
-    "goal (fault)\n";
-
 const std::string ReasoningQuestion = "Do you want to see my reasoning <y/n> ? ";
 const std::string AnotherQuestion = "Do you want another consultation <y/n> ? ";
 

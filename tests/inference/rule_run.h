@@ -14,6 +14,13 @@
 #include "kb/records.h"
 #include "platform/headless/headless.h"
 
+// The fault finder of the solver's worked example: three rules, goal fault.
+inline const char* const FaultRules =
+    "if sound = silent & lights = dim then fault = battery.\n"
+    "if sound = clicks then fault = starter.\n"
+    "if sound = silent & lights = bright then fault = switch.\n"
+    "goal (fault)\n";
+
 // Writes Rules as rules.txt in a fresh directory and runs the program on it, from start-up
 // to its exit.
 inline RunResult RunRules(const std::string& rules, const Script& script,

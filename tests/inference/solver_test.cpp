@@ -7,12 +7,6 @@
 
 namespace {
 
-const char* const FaultRules =
-    "if sound = silent & lights = dim then fault = battery.\n"
-    "if sound = clicks then fault = starter.\n"
-    "if sound = silent & lights = bright then fault = switch.\n"
-    "goal (fault)\n";
-
 struct WorkedPath {
   const char* Name;
   Script Answers;  // from the question about sound on
