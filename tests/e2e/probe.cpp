@@ -85,13 +85,4 @@ void Probe() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (const char* problem = TerminalProblem(0, 1, std::getenv("TERM"))) {
-    std::fprintf(stderr, "probe: %s\n", problem);
-    return NoTerminalExitCode;
-  }
-  TerminalBackend terminal(ColourModeOf(std::getenv("NO_COLOR"), std::getenv("COLORTERM")));
-  Machine m(terminal);
-  m.Arguments.assign(argv + 1, argv + argc);
-  return terminal.Run(m, Probe);
-}
+int main(int argc, char** argv) { return RunOnTerminal(argc, argv, 0, Probe); }
