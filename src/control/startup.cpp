@@ -2,6 +2,7 @@
 
 #include "control/consultation.h"
 #include "control/welcome.h"
+#include "kb/index.h"
 #include "kb/records.h"
 #include "platform/console.h"
 #include "reader/loader.h"
@@ -40,6 +41,7 @@ void ProgramMain() {
   FiredList.Init();
   IntroList.Init();
   RuleList.Init();
+  kb_index::Reset();
   InitialAttr = AttrAtCursor();
   CurrentAttr = MainAttr;
   PreviousExitHandler = SetExitHandler(ExitHandler);
