@@ -37,7 +37,13 @@ inline void Unmap(void* block, std::size_t bytes) {
 // A zero-filled table: a small one from the C allocator, a large one mapped.
 inline constexpr std::size_t SmallTableBytes = 64 << 10;
 inline void* NewTable(std::size_t bytes) {
-  if (bytes > SmallTableBytes) return MapZeroed(bytes);
+  if (bytes > SmallTableBytes) {
+    // Looked up at random all over: huge pages spare the look-ups most of their misses in
+    // the address translation (a table this size is written all over, so no page is idle).
+    void* table = MapZeroed(bytes);
+    ::madvise(table, RoundToPages(bytes), MADV_HUGEPAGE);
+    return table;
+  }
   void* p = std::calloc(bytes, 1);
   if (!p) throw std::bad_alloc();
   return p;
