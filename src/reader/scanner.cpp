@@ -55,8 +55,19 @@ void NextToken(RuleScanner& scanner) {
   line.Delete(length);
 }
 
+void ReportLoadFailure(const LoadFailure& failure) {
+  LastLoadFailure = failure;
+  if (LoadListener* listener = CurrentLoadListener()) listener->LoadFailed(failure);
+}
+
 void Expect(RuleScanner& scanner, char wanted) {
   if (!scanner.Token.IsEmpty() && scanner.Token[0] == wanted) return;
+  ReportLoadFailure({.What = LoadFailure::ParsingError,
+                     .Statement = scanner.Statement,
+                     .StatementLine = scanner.StatementLine,
+                     .Line = LineNumber,
+                     .Wanted = wanted,
+                     .Found = scanner.Token});
   WriteLine();
   SetTextColour(4);
   WriteText("Parsing error: ");

@@ -75,6 +75,7 @@ void ParseRule(RuleScanner& scanner) {
   auto* rule = new Rule;
   rule->Init(RuleCount, premises, conclusions);
   RuleList.Append(rule);
+  if (LoadListener* listener = CurrentLoadListener()) listener->RuleRead(*rule, scanner.StatementLine);
 }
 
 void ParsePrompt(RuleScanner& scanner) {
@@ -113,6 +114,10 @@ void ParseGoal(RuleScanner& scanner) {
 
 void ParseIntro(RuleScanner& scanner) {
   if (IntroDefined) {
+    ReportLoadFailure({.What = LoadFailure::SecondIntro,
+                       .Statement = StatementKind::Intro,
+                       .StatementLine = scanner.StatementLine,
+                       .Line = scanner.StatementLine});
     WriteLine("Error: introduction already defined");
     Halt(1);
   }
