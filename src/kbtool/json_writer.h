@@ -1,0 +1,32 @@
+// A small JSON writer: objects, arrays, strings, numbers and booleans, commas and escapes
+// taken care of. Strings are given in UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class JsonWriter {
+ public:
+  JsonWriter& BeginObject();
+  JsonWriter& EndObject();
+  JsonWriter& BeginArray();
+  JsonWriter& EndArray();
+  JsonWriter& Key(std::string_view key);  // the next value is this member's
+  JsonWriter& String(std::string_view utf8);
+  JsonWriter& Number(std::int64_t n);
+  JsonWriter& Bool(bool b);
+  JsonWriter& Null();
+
+  const std::string& Json() const { return Out; }
+
+ private:
+  void BeforeValue();
+  std::string Out;
+  std::vector<bool> First;  // per open container: nothing written in it yet
+  bool AfterKey = false;
+};
+
+// S as a JSON string literal, quotes included.
+std::string JsonQuoted(std::string_view utf8);
