@@ -5,6 +5,7 @@
 #include "inference/questions.h"
 #include "inference/solver.h"
 #include "kb/records.h"
+#include "platform/console.h"
 #include "platform/cp437.h"
 #include "reader/loader.h"
 
@@ -94,4 +95,16 @@ std::string NoAnswerMessage(const Question& q, const RuleLines& lines) {
   message += q.AskingRule == 0 ? "asked as the goal" : "asked by " + RuleAndLine(q.AskingRule, lines);
   message += q.Values.empty() ? "); it takes any typed value" : "); its values are: " + ListedValues(q.Values);
   return message;
+}
+
+std::string BadAnswerMessage(const Answer& a) {
+  const Attribute* attr = FindAttribute(Text(a.Name), false);
+  if (!attr) return {};
+  const std::string clause = Cp437ToUtf8(a.Name) + " = " + Cp437ToUtf8(a.Value);
+  if (attr->LegalValues.IsEmpty()) {
+    if (a.Value.size() <= static_cast<std::size_t>(LineInputMax)) return {};
+    return clause + ": a typed answer holds at most " + std::to_string(LineInputMax) + " characters";
+  }
+  if (attr->IsLegalValue(Text(a.Value))) return {};
+  return clause + ": not one of " + Cp437ToUtf8(a.Name) + "'s values: " + ListedValues(TextsOf(attr->LegalValues));
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kbtool/answers.h"
 #include "reader/load_events.h"
 
 struct Question {
@@ -58,6 +59,10 @@ std::string RuleAndLine(std::int32_t rule, const RuleLines& lines);
 
 // "no answer for NAME (asked by rule N, line L); its values are: a, b", in UTF-8.
 std::string NoAnswerMessage(const Question& question, const RuleLines& lines);
+
+// Why no question could take the answer: it is not one of the values that the attribute's
+// menu offers, or longer than a typed line holds. Empty for an answer that can be given.
+std::string BadAnswerMessage(const Answer& answer);
 
 // The values as a list for messages: "a, b, c" in UTF-8.
 std::string ListedValues(const std::vector<std::string>& values);

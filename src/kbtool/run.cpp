@@ -19,7 +19,6 @@
 #include "kbtool/knowledge_base.h"
 #include "kbtool/load_failure_message.h"
 #include "kbtool/terminal_question.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -129,21 +128,6 @@ std::string Clause(const std::string& name, const std::string& value) { return U
 
 std::string Located(const Answer& a, const char* severity, const std::string& message) {
   return a.Origin + ": " + severity + ": " + message;
-}
-
-// An answer that no question could take: not one of the values the menu offers, or longer
-// than a typed line holds.
-std::string BadAnswerMessage(const Answer& a) {
-  const Attribute* attr = FindAttribute(Text(a.Name), false);
-  if (!attr) return {};
-  if (attr->LegalValues.IsEmpty()) {
-    if (a.Value.size() <= static_cast<std::size_t>(LineInputMax)) return {};
-    return Clause(a.Name, a.Value) + ": a typed answer holds at most " + std::to_string(LineInputMax) + " characters";
-  }
-  if (attr->IsLegalValue(Text(a.Value))) return {};
-  std::vector<std::string> values;
-  attr->LegalValues.ForEach([&](ListNode* n) { values.emplace_back(static_cast<TextItem*>(n)->GetText().View()); });
-  return Clause(a.Name, a.Value) + ": not one of " + Utf8(a.Name) + "'s values: " + ListedValues(values);
 }
 
 bool AnswersAreGood(const RunOptions& o) {
