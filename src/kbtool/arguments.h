@@ -11,7 +11,8 @@ class Arguments {
  public:
   Arguments(int argc, char** argv) : Items(argv, argv + argc) {}
 
-  bool Done() const { return At >= Items.size(); }
+  // No more arguments, or one that ends the reading with Error.
+  bool Done() const { return At >= Items.size() || !Error.empty(); }
   // Takes the current argument when it is the flag Name.
   bool Flag(std::string_view name);
   // Takes the current argument and its value when it is the option Name; a missing value
@@ -19,8 +20,8 @@ class Arguments {
   std::optional<std::string> Option(std::string_view name);
   // The current argument begins with "-" and is not "-" alone.
   bool IsOption() const;
-  // Takes the current argument, whatever it is.
-  std::string Take() { return Items[At++]; }
+  // Takes the current argument, whatever it is (nothing when there is none).
+  std::string Take() { return Done() ? std::string() : Items[At++]; }
 
   std::string Error;
 

@@ -99,9 +99,8 @@ std::string NoAnswerMessage(const Question& q, const RuleLines& lines) {
 
 std::string BadAnswerMessage(const Answer& a) {
   const Attribute* attr = FindAttribute(Text(a.Name), false);
-  if (!attr) return {};
   const std::string clause = Cp437ToUtf8(a.Name) + " = " + Cp437ToUtf8(a.Value);
-  if (attr->LegalValues.IsEmpty()) {
+  if (!attr || attr->LegalValues.IsEmpty()) {
     if (a.Value.size() <= static_cast<std::size_t>(LineInputMax)) return {};
     return clause + ": a typed answer holds at most " + std::to_string(LineInputMax) + " characters";
   }

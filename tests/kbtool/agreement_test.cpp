@@ -3,9 +3,7 @@
 // same order, the same result line and the same fired rules.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,23 +12,15 @@
 #include "kbtool/answers.h"
 #include "kbtool/consultation_by_value.h"
 #include "kbtool/knowledge_base.h"
+#include "tool_process.h"
 
 namespace {
 
 using namespace keys;
 
-std::string Example(const char* name) {
-  std::ifstream in(std::string(QUIMBREL_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string Example(const char* name) { return FileText(std::string(QUIMBREL_SOURCE_DIR) + "/examples/" + name); }
 
-std::string WrittenRules(const std::string& rules) {
-  const std::string path = testing::TempDir() + "agreement.rules";
-  std::ofstream(path, std::ios::binary) << rules;
-  return path;
-}
+std::string WrittenRules(const std::string& rules) { return TempFile("agreement.rules", rules); }
 
 Consultation ByValue(const std::string& rules, const std::vector<std::string>& answers) {
   std::map<std::string, std::string> given;
