@@ -95,9 +95,37 @@ void CheckLines(const LoadTrace& trace, FileFindings& findings) {
   }
 }
 
+// The keyword a line of the file begins with, or empty.
+std::string LeadingKeyword(const std::string& line) {
+  const std::size_t start = line.find_first_not_of(' ');
+  if (start == std::string::npos) return "";
+  std::size_t end = start;
+  while (end < line.size() && !WordDelimiters.Contains(line[end])) ++end;
+  const std::string word(LowerCaseCopy(Text(line.substr(start, end - start))).View());
+  return word == "if" || word == "prompt" || word == "goal" || word == "intro" ? word : "";
+}
+
+// An introduction that goes on over a line that begins a statement has lost its full stop.
+bool CheckIntroRunsOn(const LoadTrace& trace, const IntroEnd& end, FileFindings& findings) {
+  const std::int32_t last = end.Stop.Column == 0 ? static_cast<std::int32_t>(trace.Lines.size()) : end.Stop.Line;
+  for (std::int32_t line = trace.Intros.front().At.Line + 1; line <= last; ++line) {
+    const std::string& text = trace.Lines[line - 1];
+    const std::string keyword = LeadingKeyword(text);
+    if (keyword.empty()) continue;
+    const std::string statement = keyword == "if" ? "rule" : keyword;
+    findings.Add({line, static_cast<std::int32_t>(text.find_first_not_of(' ')) + 1}, Severity::Warning,
+                 "intro-full-stop",
+                 "the introduction runs on over the " + statement +
+                     " statement here, which is read as its text: is its full stop missing?");
+    return true;
+  }
+  return false;
+}
+
 void CheckIntro(const LoadTrace& trace, FileFindings& findings) {
   if (!trace.IntroStop || trace.Intros.empty()) return;
   const IntroEnd& end = *trace.IntroStop;
+  if (CheckIntroRunsOn(trace, end, findings)) return;
   if (end.Stop.Column == 0) {
     findings.Add(trace.Intros.front().At, Severity::Warning, "intro-full-stop",
                  "introduction has no full stop: it runs to the end of the file, and every line after it is "

@@ -25,7 +25,7 @@ bool Earlier(Position a, Position b) {
   return b.Line == 0 || (a.Line != 0 && (a.Line != b.Line ? a.Line < b.Line : a.Column < b.Column));
 }
 
-// Where each attribute is first named: a clause, a prompt or the goal.
+// Where each attribute is first named: its first clause, or else its prompt or the goal.
 std::vector<Position> FirstMentions(const KbCopy& kb) {
   std::vector<Position> first(kb.Attributes.size());
   auto mention = [&](int a, Position at) {
@@ -35,8 +35,9 @@ std::vector<Position> FirstMentions(const KbCopy& kb) {
     for (const ClauseCopy& c : r.Premises) mention(c.Attribute, c.Trace.NameAt);
     for (const ClauseCopy& c : r.Conclusions) mention(c.Attribute, c.Trace.NameAt);
   }
-  for (std::size_t a = 0; a < kb.Attributes.size(); ++a) mention(static_cast<int>(a), kb.Attributes[a].PromptAt);
-  mention(kb.GoalAttribute, kb.GoalAt);
+  for (std::size_t a = 0; a < kb.Attributes.size(); ++a)
+    if (first[a].Line == 0) first[a] = kb.Attributes[a].PromptAt;
+  if (kb.GoalAttribute >= 0 && first[kb.GoalAttribute].Line == 0) first[kb.GoalAttribute] = kb.GoalAt;
   return first;
 }
 
