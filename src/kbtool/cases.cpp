@@ -12,7 +12,7 @@
 #include "kbtool/case_workers.h"
 #include "kbtool/commands.h"
 #include "kbtool/knowledge_base.h"
-#include "kbtool/load_failure_message.h"
+#include "kbtool/rule_file_errors.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -195,7 +195,7 @@ int TestCommand(int argc, char** argv) {
   Coverage all;
   const LoadOutcome outcome = WithKnowledgeBase(o.File, &lines, [&] { all = CoverageOfLoaded(); });
   if (outcome.ExitCode != 0) {
-    std::fprintf(stderr, "quimbrel-kb test: %s\n", LoadFailureMessage(o.File, outcome).c_str());
+    PrintRuleFileErrors(o.File, stderr);
     return FailedExitCode;
   }
   const std::vector<CaseResult> results = RunCases(o.File, cases, o.Jobs);

@@ -1,6 +1,6 @@
 #include "kbtool/json_writer.h"
 
-#include <cstdio>
+#include "kbtool/json.h"
 
 void JsonWriter::BeforeValue() {
   if (AfterKey) {
@@ -41,7 +41,7 @@ JsonWriter& JsonWriter::EndArray() {
 
 JsonWriter& JsonWriter::Key(std::string_view key) {
   BeforeValue();
-  Out += JsonQuoted(key);
+  Out += JsonString(key);
   Out += ':';
   AfterKey = true;
   return *this;
@@ -49,7 +49,7 @@ JsonWriter& JsonWriter::Key(std::string_view key) {
 
 JsonWriter& JsonWriter::String(std::string_view utf8) {
   BeforeValue();
-  Out += JsonQuoted(utf8);
+  Out += JsonString(utf8);
   return *this;
 }
 
@@ -69,24 +69,4 @@ JsonWriter& JsonWriter::Null() {
   BeforeValue();
   Out += "null";
   return *this;
-}
-
-std::string JsonQuoted(std::string_view utf8) {
-  std::string quoted = "\"";
-  for (char c : utf8) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if (c == '\n') {
-      quoted += "\\n";
-    } else if (u < 0x20 || u == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", u);
-      quoted += escape;
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
 }

@@ -1,5 +1,5 @@
-// A small JSON writer: objects, arrays, strings, numbers and booleans, commas and escapes
-// taken care of. Strings are given in UTF-8.
+// JSON built value by value: objects, arrays, strings, numbers and booleans, with the
+// commas between them taken care of. Strings are given in UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,3 @@ class JsonWriter {
   std::vector<bool> First;  // per open container: nothing written in it yet
   bool AfterKey = false;
 };
-
-// S as a JSON string literal, quotes included.
-std::string JsonQuoted(std::string_view utf8);

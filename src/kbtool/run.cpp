@@ -17,7 +17,7 @@
 #include "kbtool/explanations.h"
 #include "kbtool/json_writer.h"
 #include "kbtool/knowledge_base.h"
-#include "kbtool/load_failure_message.h"
+#include "kbtool/rule_file_errors.h"
 #include "kbtool/terminal_question.h"
 #include "platform/cp437.h"
 
@@ -398,7 +398,7 @@ int RunCommand(int argc, char** argv) {
   int code = 0;
   const LoadOutcome outcome = WithKnowledgeBase(o.File, &lines, [&] { code = HoldConsultation(o, lines); });
   if (outcome.ExitCode != 0) {
-    Complain(LoadFailureMessage(o.File, outcome));
+    PrintRuleFileErrors(o.File, stderr);
     return RuleFileExitCode;
   }
   return code;

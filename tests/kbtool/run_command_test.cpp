@@ -44,14 +44,22 @@ TEST(RunCommand, EveryExitCodeAndMessage) {
       {"the rule file does not exist", {"run", "missing.rules"}, 1, "",
        "quimbrel-kb run: missing.rules: No such file or directory\n"},
       {"the rule file is a directory", {"run", "examples"}, 1, "", "quimbrel-kb run: examples: Is a directory\n"},
+      // The reasons the program gives, told as check tells them.
       {"a parsing error", {"run", Fixtures + "drink-line10.rul"}, 1, "",
-       "quimbrel-kb run: " + Fixtures +
-           "drink-line10.rul:10: parsing error: \"=\" expected, not \".\" (in the rule starting at line 10)\n"},
+       Fixtures + "drink-line10.rul:10:46: error: rule starting at line 10: \"=\" expected, not \".\" [parse-error]\n"
+                  "    10 | if colour = white then drink dry   white wine.\n"
+                  "       |                                              ^\n"},
       {"no goal statement", {"run", Fixtures + "no-goal.rul"}, 1, "",
-       "quimbrel-kb run: " + Fixtures + "no-goal.rul: no goal statement: the program needs one, as in: goal (NAME)\n"},
+       Fixtures + "no-goal.rul: error: no goal statement: the program ends with \"No goal statement found!\" "
+                  "[no-goal]\n"},
       {"a second introduction", {"run", Fixtures + "kbtool/second-intro.rules"}, 1, "",
-       "quimbrel-kb run: " + Fixtures + "kbtool/second-intro.rules:3: a second introduction: a rule file holds at most "
-                                        "one\n"},
+       Fixtures + "kbtool/second-intro.rules:3:1: error: second introduction: the program ends with \"Error: "
+                  "introduction already defined\" [second-intro]\n"
+                  "     3 | intro = And a second one.\n"
+                  "       | ^\n" +
+           Fixtures + "kbtool/second-intro.rules:1:1: note: the first introduction is here [second-intro]\n"
+                      "     1 | intro = One introduction.\n"
+                      "       | ^\n"},
       {"no rule file", {"run"}, 2, "", "quimbrel-kb run: no rule file given\ntry 'quimbrel-kb run --help'\n"},
       {"two rule files", {"run", Car, Car}, 2, "",
        "quimbrel-kb run: one rule file at a time\ntry 'quimbrel-kb run --help'\n"},
