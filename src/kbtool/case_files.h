@@ -7,7 +7,7 @@
 //     expect: advice = charge the battery or start the car with jump leads
 //     expect-asked: cranking
 //     expect-asked: dashboard
-//     expect-fired: 13 19 8 2
+//     expect-fired: 13 21 18 8 2
 //
 // A case is its name, its answers and what is expected of the consultation: the goal's
 // values (expect: any order; expect-ordered: the result line's order), optionally the

@@ -32,7 +32,7 @@ A case file:
     expect: advice = charge the battery or start the car with jump leads
     expect-asked: cranking          (optional: the questions in the order asked)
     expect-asked: dashboard
-    expect-fired: 13 19 8 2         (optional: the fired rules in firing order)
+    expect-fired: 13 21 18 8 2      (optional: the fired rules in firing order)
 expect: lines take the goal's values in any order, expect-ordered: lines in the result
 line's order. Comments stand between "!", as in rule files.
 
