@@ -1,5 +1,6 @@
 // quimbrel-kb test: the cases of case files against a knowledge base, each a consultation
 // with its answers and what it must give.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -119,6 +120,8 @@ Coverage CoverageOfLoaded() {
     attr->LegalValues.ForEach([&](ListNode* v) { a.Values.emplace_back(static_cast<TextItem*>(v)->GetText().View()); });
     all.Attributes.push_back(a);
   });
+  // The list holds the newest attribute first: the file's order is the other way round.
+  std::reverse(all.Attributes.begin(), all.Attributes.end());
   return all;
 }
 
@@ -211,7 +214,7 @@ int TestCommand(int argc, char** argv) {
       (r.Differences.empty() ? passed : updating ? updated : failed)++;
     }
   }
-  std::printf("%zu cases: %zu ok, %zu failed", cases.size(), passed, failed);
+  std::printf("%zu %s: %zu ok, %zu failed", cases.size(), cases.size() == 1 ? "case" : "cases", passed, failed);
   if (o.Update) std::printf(", %zu updated", updated);
   std::printf("\n");
   std::fflush(stdout);
