@@ -110,7 +110,10 @@ std::vector<std::string> ExpectationsOf(const Consultation& c, const TestCase& l
     for (const Question& q : c.Asked) lines.push_back("  expect-asked: " + Cp437ToUtf8(q.Name));
   if (like.Fired) {
     std::string fired = "  expect-fired:";
-    for (std::int32_t rule : c.Fired) fired += " " + std::to_string(rule);
+    for (std::int32_t rule : c.Fired) {
+      fired += ' ';
+      fired += std::to_string(rule);
+    }
     lines.push_back(fired);
   }
   return lines;

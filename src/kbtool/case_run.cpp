@@ -17,7 +17,10 @@ std::string Joined(const std::vector<std::string>& items, const char* between) {
 
 std::string Numbers(const std::vector<std::int32_t>& numbers) {
   std::string listed;
-  for (std::int32_t n : numbers) listed += (listed.empty() ? "" : " ") + std::to_string(n);
+  for (std::int32_t n : numbers) {
+    if (!listed.empty()) listed += ' ';
+    listed += std::to_string(n);
+  }
   return listed.empty() ? "none" : listed;
 }
 
@@ -73,7 +76,6 @@ CaseResult RunCase(const TestCase& t, const RuleLines& lines) {
     return r;
   }
   r.Finished = true;
-  r.Expectations = ExpectationsOf(c, t);
   CompareValues(t, c, r.Differences);
   if (t.Asked) {
     std::vector<std::string> asked;
@@ -81,5 +83,6 @@ CaseResult RunCase(const TestCase& t, const RuleLines& lines) {
     if (asked != *t.Asked) AddDifference(r.Differences, " asked", Joined(*t.Asked, ", "), Joined(asked, ", "));
   }
   if (t.Fired && c.Fired != *t.Fired) AddDifference(r.Differences, " fired", Numbers(*t.Fired), Numbers(c.Fired));
+  if (!r.Differences.empty()) r.Expectations = ExpectationsOf(c, t);
   return r;
 }

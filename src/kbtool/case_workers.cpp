@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
-#include <exception>
+#include <stdexcept>
 #include <string_view>
 
 #include "kbtool/knowledge_base.h"
@@ -39,14 +40,24 @@ void PutResult(std::string& out, std::size_t index, const CaseResult& r) {
 }
 
 class Taker {
+ private:
+  // The length before a text and its ":".
+  std::size_t Length() {
+    std::size_t length = 0;
+    const auto [end, error] = std::from_chars(In.data(), In.data() + In.size(), length);
+    if (error != std::errc() || end == In.data() + In.size() || *end != ':') throw std::invalid_argument("no length");
+    In.remove_prefix(static_cast<std::size_t>(end - In.data()) + 1);
+    return length;
+  }
+
  public:
   explicit Taker(std::string_view in) : In(in) {}
   bool More() const { return !In.empty(); }
   std::string Take() {
-    const std::size_t colon = In.find(':');
-    const std::size_t length = std::stoul(std::string(In.substr(0, colon)));
-    std::string s(In.substr(colon + 1, length));
-    In.remove_prefix(colon + 1 + length);
+    const std::size_t length = Length();
+    if (length > In.size()) throw std::out_of_range("a result cut off");
+    std::string s(In.substr(0, length));
+    In.remove_prefix(length);
     return s;
   }
   std::size_t Number() { return std::stoul(Take()); }
