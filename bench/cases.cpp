@@ -13,21 +13,24 @@ namespace {
 const std::string CarRules = QUIMBREL_SOURCE_DIR "/examples/car.rules";
 
 const std::vector<TestCase>& CarCases() {
-  static const std::vector<TestCase> cases = ReadCaseFile(QUIMBREL_SOURCE_DIR "/examples/car.cases").Cases;
+  static const std::vector<TestCase> cases =
+      ReadCaseFile(QUIMBREL_SOURCE_DIR "/examples/car.cases").Cases;
   return cases;
 }
 
 void TestCases(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
   std::vector<const TestCase*> cases;
-  for (std::size_t i = 0; i < count && !CarCases().empty(); ++i) cases.push_back(&CarCases()[i % CarCases().size()]);
+  for (std::size_t i = 0; i < count && !CarCases().empty(); ++i)
+    cases.push_back(&CarCases()[i % CarCases().size()]);
   const int jobs = static_cast<int>(state.range(1));
   for (auto _ : state) {
     const std::vector<CaseResult> results = RunCases(CarRules, cases, jobs);
     for (const CaseResult& r : results)
       if (!r.Differences.empty()) state.SkipWithError("a case failed");
   }
-  state.counters["cases_per_s"] = benchmark::Counter(double(state.iterations() * cases.size()), benchmark::Counter::kIsRate);
+  state.counters["cases_per_s"] =
+      benchmark::Counter(double(state.iterations() * cases.size()), benchmark::Counter::kIsRate);
 }
 
 }  // namespace

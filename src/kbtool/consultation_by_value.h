@@ -28,8 +28,8 @@ struct FailedTry {
 };
 
 struct Consultation {
-  std::vector<Question> Asked;          // in the order asked, each with its answer
-  std::optional<Question> Unanswered;   // the question without an answer, where it stopped
+  std::vector<Question> Asked;         // in the order asked, each with its answer
+  std::optional<Question> Unanswered;  // the question without an answer, where it stopped
   std::string Goal;
   std::vector<std::string> GoalValues;  // in the result line's order
   std::string ResultLine;               // as the result screen words it

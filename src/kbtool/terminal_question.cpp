@@ -25,7 +25,8 @@ void ShowExplanation(const Question& q, const RuleLines& lines) {
   if (const Rule* rule = RuleNumbered(q.AskingRule)) {
     std::fprintf(stderr, "asked in order to solve %s:\n", RuleAndLine(q.AskingRule, lines).c_str());
     std::string text(rule->FormatRule().View());
-    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "\n  ");
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;)
+      text.replace(at, 2, "\n  ");
     ShowOnTerminal("  " + text + "\n");
   } else {
     std::fputs("this question is the goal of the consultation\n", stderr);
@@ -37,7 +38,8 @@ std::optional<std::string> Picked(const Question& q, const std::string& typed) {
   const std::string form = ReaderForm(typed);
   for (const std::string& value : q.Values)
     if (value == form) return value;
-  if (!form.empty() && form.find_first_not_of("0123456789") == std::string::npos && form.size() < 6) {
+  if (!form.empty() && form.find_first_not_of("0123456789") == std::string::npos &&
+      form.size() < 6) {
     const std::size_t k = std::stoul(form);
     if (k >= 1 && k <= q.Values.size()) return q.Values[k - 1];
   }

@@ -31,7 +31,8 @@ TEST(TestCommand, ACaseFileThatCannotBeReadIsAUsageError) {
     const ToolRun r = RunTool({"test", Umbrella, Fixtures + c.File});
     EXPECT_EQ(r.ExitCode, 2);
     EXPECT_EQ(r.Out, "");
-    EXPECT_EQ(r.Err, "quimbrel-kb test: " + Fixtures + c.File + ":" + c.Message + "\ntry 'quimbrel-kb test --help'\n");
+    EXPECT_EQ(r.Err, "quimbrel-kb test: " + Fixtures + c.File + ":" + c.Message +
+                         "\ntry 'quimbrel-kb test --help'\n");
   }
 }
 
@@ -42,16 +43,29 @@ TEST(TestCommand, UsageAndARuleFileThatCannotBeUsed) {
     int ExitCode;
     std::string Err;
   } cases[] = {
-      {"no case file", {"test", Umbrella}, 2,
-       "quimbrel-kb test: give a rule file and at least one case file\ntry 'quimbrel-kb test --help'\n"},
-      {"no processes", {"test", Umbrella, "examples/umbrella.cases", "-j", "0"}, 2,
-       "quimbrel-kb test: -j takes a number of processes from 1, not '0'\ntry 'quimbrel-kb test --help'\n"},
-      {"an unknown option", {"test", Umbrella, "examples/umbrella.cases", "--fast"}, 2,
+      {"no case file",
+       {"test", Umbrella},
+       2,
+       "quimbrel-kb test: give a rule file and at least one case file\ntry 'quimbrel-kb test "
+       "--help'\n"},
+      {"no processes",
+       {"test", Umbrella, "examples/umbrella.cases", "-j", "0"},
+       2,
+       "quimbrel-kb test: -j takes a number of processes from 1, not '0'\ntry 'quimbrel-kb test "
+       "--help'\n"},
+      {"an unknown option",
+       {"test", Umbrella, "examples/umbrella.cases", "--fast"},
+       2,
        "quimbrel-kb test: unknown option --fast\ntry 'quimbrel-kb test --help'\n"},
-      {"a rule file that does not exist", {"test", "missing.rules", "examples/umbrella.cases"}, 1,
+      {"a rule file that does not exist",
+       {"test", "missing.rules", "examples/umbrella.cases"},
+       1,
        "quimbrel-kb test: missing.rules: No such file or directory\n"},
-      {"a rule file without a goal", {"test", "tests/fixtures/no-goal.rul", "examples/umbrella.cases"}, 1,
-       "tests/fixtures/no-goal.rul: error: no goal statement: the program ends with \"No goal statement found!\" "
+      {"a rule file without a goal",
+       {"test", "tests/fixtures/no-goal.rul", "examples/umbrella.cases"},
+       1,
+       "tests/fixtures/no-goal.rul: error: no goal statement: the program ends with \"No goal "
+       "statement found!\" "
        "[no-goal]\n"},
   };
   for (const auto& c : cases) {
@@ -68,32 +82,38 @@ TEST(TestCommand, EachWayACaseFailsShowsItsDifference) {
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(r.Err, "");
   const std::string at = Fixtures + "umbrella-failures.cases:";
-  EXPECT_EQ(r.Out, "ok   " + at + "2: passes\n" +
-                       "FAIL " + at + "6: another value\n"
-                       "    expected: umbrella = take it\n"
-                       "    actual:   umbrella = leave it at home\n" +
-                       "FAIL " + at + "10: a missing answer\n"
-                       "    no answer for forecast (asked by rule 1, line 10); its values are: rain, dry\n" +
-                       "FAIL " + at + "14: a value the menu does not offer\n" +
-                       "    " + at + "15: bad answer sky = cloudy: not one of sky's values: grey, clear\n" +
-                       "FAIL " + at + "18: not the goal\n"
-                       "    expect: sky is not the goal; the goal is umbrella\n" +
-                       "FAIL " + at + "22: nothing expected\n"
-                       "    nothing expected: add expect: umbrella = VALUE, or run with --update\n" +
-                       "FAIL " + at + "25: other questions\n"
-                       "    expected asked: sky, forecast\n"
-                       "    actual asked:   sky\n" +
-                       "FAIL " + at + "31: other rules\n"
-                       "    expected fired: 2\n"
-                       "    actual fired:   3\n"
-                       "8 cases: 1 ok, 7 failed\n");
+  EXPECT_EQ(
+      r.Out,
+      "ok   " + at + "2: passes\n" + "FAIL " + at +
+          "6: another value\n"
+          "    expected: umbrella = take it\n"
+          "    actual:   umbrella = leave it at home\n" +
+          "FAIL " + at +
+          "10: a missing answer\n"
+          "    no answer for forecast (asked by rule 1, line 10); its values are: rain, dry\n" +
+          "FAIL " + at + "14: a value the menu does not offer\n" + "    " + at +
+          "15: bad answer sky = cloudy: not one of sky's values: grey, clear\n" + "FAIL " + at +
+          "18: not the goal\n"
+          "    expect: sky is not the goal; the goal is umbrella\n" +
+          "FAIL " + at +
+          "22: nothing expected\n"
+          "    nothing expected: add expect: umbrella = VALUE, or run with --update\n" +
+          "FAIL " + at +
+          "25: other questions\n"
+          "    expected asked: sky, forecast\n"
+          "    actual asked:   sky\n" +
+          "FAIL " + at +
+          "31: other rules\n"
+          "    expected fired: 2\n"
+          "    actual fired:   3\n"
+          "8 cases: 1 ok, 7 failed\n");
 }
 
 TEST(TestCommand, ValuesInAnyOrderUnlessTheCaseAsksForTheResultLinesOrder) {
   const ToolRun r = RunTool({"test", "examples/drinks.rules", Fixtures + "drinks-order.cases"});
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Out, "ok   " + Fixtures + "drinks-order.cases:1: any order\n" +
-                       "FAIL " + Fixtures + "drinks-order.cases:6: the result line's order\n" +
+  EXPECT_EQ(r.Out, "ok   " + Fixtures + "drinks-order.cases:1: any order\n" + "FAIL " + Fixtures +
+                       "drinks-order.cases:6: the result line's order\n" +
                        "    expected: drink = sparkling elderflower, iced tea\n"
                        "    actual:   drink = iced tea, sparkling elderflower\n"
                        "2 cases: 1 ok, 1 failed\n");
@@ -112,28 +132,37 @@ TEST(TestCommand, CatchesAnEditedRuleAndUpdateTakesTheNewResult) {
 
   const ToolRun failing = RunTool({"test", edited, cases});
   EXPECT_EQ(failing.ExitCode, 1);
-  const std::string expected = "FAIL " + cases + ":22: flat battery\n"
-                               "    expected: advice = charge the battery or start the car with jump leads\n"
-                               "    actual:   advice = have the starter motor or its relay checked\n"
-                               "    expected fired: 13 21 18 8 2\n"
-                               "    actual fired:   13 21 18 9 3\n"
-                               "FAIL " + cases + ":31: flat battery, weak power\n"
-                               "    expected: advice = charge the battery or start the car with jump leads\n"
-                               "    actual:   advice = have the starter motor or its relay checked\n";
+  const std::string expected =
+      "FAIL " + cases +
+      ":22: flat battery\n"
+      "    expected: advice = charge the battery or start the car with jump leads\n"
+      "    actual:   advice = have the starter motor or its relay checked\n"
+      "    expected fired: 13 21 18 8 2\n"
+      "    actual fired:   13 21 18 9 3\n"
+      "FAIL " +
+      cases +
+      ":31: flat battery, weak power\n"
+      "    expected: advice = charge the battery or start the car with jump leads\n"
+      "    actual:   advice = have the starter motor or its relay checked\n";
   EXPECT_NE(failing.Out.find(expected), std::string::npos) << failing.Out;
   EXPECT_NE(failing.Out.find("9 cases: 7 ok, 2 failed\n"), std::string::npos) << failing.Out;
 
   const ToolRun update = RunTool({"test", edited, cases, "--update"});
   EXPECT_EQ(update.ExitCode, 0);
-  EXPECT_NE(update.Out.find("9 cases: 7 ok, 0 failed, 2 updated\n"), std::string::npos) << update.Out;
+  EXPECT_NE(update.Out.find("9 cases: 7 ok, 0 failed, 2 updated\n"), std::string::npos)
+      << update.Out;
   std::string updated = original;
   for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-           {"  expect: advice = charge the battery or start the car with jump leads\n  expect-asked: cranking\n"
+           {"  expect: advice = charge the battery or start the car with jump leads\n  "
+            "expect-asked: cranking\n"
             "  expect-asked: dashboard\n  expect-fired: 13 21 18 8 2\n",
-            "  expect: advice = have the starter motor or its relay checked\n  expect-asked: cranking\n"
+            "  expect: advice = have the starter motor or its relay checked\n  expect-asked: "
+            "cranking\n"
             "  expect-asked: dashboard\n  expect-fired: 13 21 18 9 3\n"},
-           {"  dashboard = dim or flickering\n  expect: advice = charge the battery or start the car with jump leads\n",
-            "  dashboard = dim or flickering\n  expect: advice = have the starter motor or its relay checked\n"}}) {
+           {"  dashboard = dim or flickering\n  expect: advice = charge the battery or start the "
+            "car with jump leads\n",
+            "  dashboard = dim or flickering\n  expect: advice = have the starter motor or its "
+            "relay checked\n"}}) {
     const std::size_t at = updated.find(from, updated.find("case: flat battery"));
     ASSERT_NE(at, std::string::npos) << from;
     updated.replace(at, from.size(), to);
@@ -186,7 +215,8 @@ TEST(TestCommand, UpdateKeepsCommentsAndTheKindsOfExpectation) {
 }
 
 TEST(TestCommand, WorkersGiveTheSameReportAsOneProcess) {
-  const std::vector<std::string> files = {Fixtures + "umbrella-failures.cases", "examples/umbrella.cases"};
+  const std::vector<std::string> files = {Fixtures + "umbrella-failures.cases",
+                                          "examples/umbrella.cases"};
   std::vector<std::string> one = {"test", Umbrella, "-j", "1", "--coverage"};
   one.insert(one.end(), files.begin(), files.end());
   const ToolRun alone = RunTool(one);
