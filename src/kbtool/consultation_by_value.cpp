@@ -74,6 +74,17 @@ std::int32_t RuleLines::LineOf(std::int32_t rule) const {
   return Lines[static_cast<std::size_t>(rule)];
 }
 
+std::vector<std::string> RuleRows(std::int32_t number) {
+  std::vector<std::string> rows;
+  const Rule* rule = RuleNumbered(number);
+  if (!rule) return rows;
+  std::string text(rule->FormatRule().View());
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos; text.erase(0, at + 2))
+    rows.push_back(Cp437ToUtf8(text.substr(0, at)));
+  rows.push_back(Cp437ToUtf8(text));
+  return rows;
+}
+
 std::string RuleAndLine(std::int32_t rule, const RuleLines& lines) {
   return "rule " + std::to_string(rule) + ", line " + std::to_string(lines.LineOf(rule));
 }

@@ -54,6 +54,9 @@ class RuleLines : public LoadListener {
   std::vector<std::int32_t> Lines;  // by rule number
 };
 
+// The rule numbered Number as the reasoning screen shows it, row by row, in UTF-8.
+std::vector<std::string> RuleRows(std::int32_t number);
+
 // "rule 7, line 30", the way messages name a rule.
 std::string RuleAndLine(std::int32_t rule, const RuleLines& lines);
 

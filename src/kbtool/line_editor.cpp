@@ -9,7 +9,7 @@
 namespace {
 
 // The terminal's modes while a line is edited: keys one at a time, no echo; the signal
-// keys keep their meaning.
+// keys keep their meaning. Keys typed ahead stay for the next line.
 class RawInput {
  public:
   RawInput() {
@@ -18,10 +18,10 @@ class RawInput {
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    Ok = Ok && tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0;
+    Ok = Ok && tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0;
   }
   ~RawInput() {
-    if (Ok) tcsetattr(STDIN_FILENO, TCSAFLUSH, &Saved);
+    if (Ok) tcsetattr(STDIN_FILENO, TCSADRAIN, &Saved);
   }
   RawInput(const RawInput&) = delete;
   RawInput& operator=(const RawInput&) = delete;

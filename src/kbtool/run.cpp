@@ -171,18 +171,6 @@ bool AllAnswersAsked(const RunOptions& o, const Consultation& c) {
   return all || !o.Strict;
 }
 
-// The rule's text as the reasoning screen shows it, its rows apart.
-std::vector<std::string> RuleRows(std::int32_t number) {
-  std::vector<std::string> rows;
-  const Rule* rule = RuleNumbered(number);
-  if (!rule) return rows;
-  std::string text(rule->FormatRule().View());
-  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos; text.erase(0, at + 2))
-    rows.push_back(Cp437ToUtf8(text.substr(0, at)));
-  rows.push_back(Cp437ToUtf8(text));
-  return rows;
-}
-
 struct Report {
   const RunOptions& Options;
   const RuleLines& Lines;
