@@ -39,7 +39,7 @@ struct FixtureCase {
 const FixtureCase FixtureCases[] = {
     {"clean.rules", {}},
     {"missing-full-stop.rules", {"5:4 warning single-answer", "6:1 warning swallowed-statement"}},
-    {"missing-then.rules", {"7:1 warning swallowed-statement"}},
+    {"missing-then.rules", {"6:19 warning swallowed-statement"}},
     {"missing-ampersand.rules", {"5:26 warning swallowed-statement", "7:21 warning single-answer"}},
     {"misspelt-keywords.rules", {"5:1 warning skipped-words", "7:1 warning skipped-words", "10:1 warning skipped-words"}},
     {"no-goal.rules", {"0:0 error no-goal", "2:1 warning skipped-words"}},
@@ -116,8 +116,8 @@ TEST(CheckCommand, PrintsEachFindingWithItsSourceLineAndASummary) {
                    "otherwise [single-answer]\n"
                    "     5 | if sound = silent & lights = dim then fault = battery\n"
                    "       |    ^\n" +
-                file + ":6:1: warning: value of \"fault\" holds \"if\" from line 6: the rule statement there is "
-                       "read as part of this value (is a full stop missing?) [swallowed-statement]\n"
+                file + ":6:1: warning: value of \"fault\" holds \"if\": the rule statement at line 6 is read as part "
+                       "of it (is a full stop missing?) [swallowed-statement]\n"
                        "     6 | if sound = clicks then fault = starter.\n"
                        "       | ^\n" +
                 file + ":5:47: note: the value of \"fault\" in rule 1 begins here [swallowed-statement]\n"
