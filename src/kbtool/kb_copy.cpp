@@ -57,6 +57,15 @@ const AttributeCopy* KbCopy::Find(const std::string& name) const {
   return it == AttributeByName.end() ? nullptr : &Attributes[it->second];
 }
 
+std::string RuleText(const RuleCopy& rule) {
+  auto clauses = [](const std::vector<ClauseCopy>& list) {
+    std::string text;
+    for (const ClauseCopy& c : list) text += (text.empty() ? "" : " & ") + c.Name + " = " + c.Value;
+    return text;
+  };
+  return "if " + clauses(rule.Premises) + " then " + clauses(rule.Conclusions) + ".";
+}
+
 KbCopy CopyKnowledgeBase(const LoadTrace& trace) {
   KbCopy kb;
   CopyAttributes(kb);

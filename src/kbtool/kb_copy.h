@@ -44,6 +44,9 @@ struct KbCopy {
   const AttributeCopy* Find(const std::string& name) const;
 };
 
+// The rule on one line, as it could be written: "if a = b & c = d then e = f.".
+std::string RuleText(const RuleCopy& rule);
+
 // Copies the program's lists as they stand after a load that Trace heard.
 KbCopy CopyKnowledgeBase(const LoadTrace& trace);
 

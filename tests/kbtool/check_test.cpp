@@ -1,16 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "control/startup.h"
 #include "kbtool/checks.h"
+#include "kbtool/tool_run.h"
 #include "platform/headless/headless.h"
 
 namespace {
@@ -84,28 +80,6 @@ TEST(Check, EveryFixtureIsInTheTable) {
 }  // namespace
 
 namespace {
-
-struct ToolRun {
-  int ExitCode = -1;
-  std::string Out, Err;
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// quimbrel-kb with Arguments (each quoted for the shell), its standard output and error
-// caught in files.
-ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& environment = "") {
-  const std::string stem = testing::TempDir() + "check_" + std::to_string(getpid());
-  const std::string out = stem + "_out.txt", err = stem + "_err.txt";
-  std::string command = environment + " '" + QUIMBREL_KB_BINARY + "'";
-  for (const std::string& a : arguments) command += " '" + a + "'";
-  command += " >'" + out + "' 2>'" + err + "' </dev/null";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
-}
 
 TEST(CheckCommand, PrintsEachFindingWithItsSourceLineAndASummary) {
   const std::string file = Fixtures + "missing-full-stop.rules";
