@@ -19,11 +19,17 @@ std::string DotString(const std::string& cp437) {
 
 // "rule 3" over "line 12"; DOT's own line break, which no text of the file can hold.
 std::string RuleLabel(const RuleCopy& r) {
-  return "\"rule " + std::to_string(r.Number) + "\\nline " + std::to_string(r.At.Line) + "\"";
+  return std::string("\"rule ") + std::to_string(r.Number) + "\\nline " + std::to_string(r.At.Line) + "\"";
 }
 
-std::string AttributeNode(int a) { return "a" + std::to_string(a); }
-std::string RuleNode(const RuleCopy& r) { return "r" + std::to_string(r.Number); }
+// Node names: "a" and an attribute's index, "r" and a rule's number.
+std::string NodeName(char kind, int n) {
+  std::string name(1, kind);
+  name += std::to_string(n);
+  return name;
+}
+std::string AttributeNode(int a) { return NodeName('a', a); }
+std::string RuleNode(const RuleCopy& r) { return NodeName('r', r.Number); }
 
 void WriteAttributeNodes(const KbCopy& kb, const Reach& reach, std::FILE* to) {
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <map>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "kbtool/checks.h"
 #include "kbtool/dependencies.h"
@@ -110,13 +109,15 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
     Position At;
   };
   std::unordered_map<std::string, Spelling> spellings;  // attribute and folded value
-  std::unordered_set<std::string> seen;                 // attribute and value
+  std::vector<bool> seen(kb.Pairs);
   for (const RuleCopy& r : kb.Rules) {
     for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
       for (const ClauseCopy& c : *clauses) {
-        const std::string attribute = std::to_string(c.Attribute) + "\n";
-        if (!seen.insert(attribute + c.Value).second) continue;
-        auto [it, fresh] = spellings.emplace(attribute + Folded(c.Value), Spelling{c.Value, c.Trace.ValueAt});
+        if (seen[c.Pair]) continue;
+        seen[c.Pair] = true;
+        std::string folded = std::to_string(c.Attribute);
+        (folded += '\n') += Folded(c.Value);
+        auto [it, fresh] = spellings.emplace(std::move(folded), Spelling{c.Value, c.Trace.ValueAt});
         if (fresh) continue;
         Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "similar-values",
                                   "value " + Quoted(c.Value) + " of " + Quoted(c.Name) + " differs from " +
@@ -129,13 +130,12 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
 }
 
 void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
-  std::unordered_set<std::string> concluded;  // attribute and value
+  std::vector<bool> concluded(kb.Pairs);
   for (const RuleCopy& r : kb.Rules)
-    for (const ClauseCopy& c : r.Conclusions) concluded.insert(std::to_string(c.Attribute) + "\n" + c.Value);
+    for (const ClauseCopy& c : r.Conclusions) concluded[c.Pair] = true;
   for (const RuleCopy& r : kb.Rules) {
     for (const ClauseCopy& c : r.Premises) {
-      if (!kb.Attributes[c.Attribute].Concluded || concluded.count(std::to_string(c.Attribute) + "\n" + c.Value))
-        continue;
+      if (!kb.Attributes[c.Attribute].Concluded || concluded[c.Pair]) continue;
       findings.Add(c.Trace.ValueAt, Severity::Warning, "unconcluded-value",
                    "no rule concludes " + Quoted(c.Name + " = " + c.Value) + ": " + RuleName(r) +
                        " can hold only if " + Quoted(c.Name) + " is asked");
