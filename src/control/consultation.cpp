@@ -35,7 +35,7 @@ void RunConsultations() {
     HideCursor();
     Solve(GoalName, 0);
     ClearWindow();
-    WriteText("Result ==> ");
+    WriteText(ResultLabel);
     ShowValues(FindAttribute(GoalName, false));
     ShowCursor();
     WriteText("Do you want to see my reasoning <y/n> ? ");

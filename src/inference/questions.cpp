@@ -119,13 +119,18 @@ Text AskValue(const Text& name, std::int32_t askingRule) {
 }
 
 void ShowQuestion(const Text& name, const Attribute* attr) {
+  WordQuestion(name, attr, WriteText);
+  WriteLine();
+}
+
+void WordQuestion(const Text& name, const Attribute* attr, const TextSink& write) {
   if (attr && attr->Prompt) {
-    WriteText(GetHeapText(attr->Prompt));
+    write(GetHeapText(attr->Prompt));
   } else {
-    WriteText("What is the value of ");
-    WriteText(name);
+    write("What is the value of ");
+    write(name);
   }
-  WriteLine("?");
+  write("?");
 }
 
 void ShowAskingRule(std::int32_t askingRule) {
