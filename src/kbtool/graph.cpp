@@ -4,9 +4,10 @@
 #include <filesystem>
 #include <string>
 
-#include "kbtool/checks.h"
 #include "kbtool/commands.h"
 #include "kbtool/drawings.h"
+#include "kbtool/kb_copy.h"
+#include "kbtool/rule_file_errors.h"
 
 namespace {
 
@@ -56,12 +57,7 @@ int GraphCommand(int argc, char** argv) {
   }
   const TracedLoad load(file);
   if (load.Outcome.ExitCode != 0) {
-    FileFindings findings{.File = file, .Lines = load.Trace.Lines};
-    CheckLoad(load.Trace, load.Outcome, findings);
-    findings.Found.erase(std::remove_if(findings.Found.begin(), findings.Found.end(),
-                                        [](const Finding& f) { return f.Level != Severity::Error; }),
-                         findings.Found.end());
-    PrintText(findings, {.Colour = ColourWanted(stderr)}, stderr);
+    PrintRuleFileErrors(file, stderr);
     return 1;
   }
   if (tree) {

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "control/startup.h"
 #include "kbtool/checks.h"
-#include "kbtool/tool_run.h"
+#include "tool_process.h"
 #include "platform/headless/headless.h"
 
 namespace {
@@ -159,9 +160,11 @@ TEST(CheckCommand, AFileThatCannotBeReadIsNamedOnStandardError) {
 }
 
 TEST(CheckCommand, NoColourOutsideATerminal) {
-  for (const std::string& environment : {std::string(), std::string("NO_COLOR=1")}) {
-    const ToolRun r = RunTool({"check", Fixtures + "cycle.rules"}, environment);
-    EXPECT_EQ(r.Out.find('\033'), std::string::npos) << environment;
+  for (bool noColour : {false, true}) {
+    if (noColour) setenv("NO_COLOR", "1", 1);
+    const ToolRun r = RunTool({"check", Fixtures + "cycle.rules"});
+    unsetenv("NO_COLOR");
+    EXPECT_EQ(r.Out.find('\033'), std::string::npos) << noColour;
   }
 }
 

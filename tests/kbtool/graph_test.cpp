@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kbtool/tool_run.h"
+#include "tool_process.h"
 
 namespace {
 
