@@ -31,6 +31,23 @@ class LoadListener {
   virtual void RuleRead(const Rule&, std::int32_t /*line*/) {}
   // Called before the program is ended for Failure.
   virtual void LoadFailed(const LoadFailure&) {}
+  // Line has been read; Cut when the file's line was longer and its rest is skipped.
+  virtual void LineRead(std::int32_t /*line*/, const Text& /*text*/, bool /*cut*/) {}
+  // Token is the current token now; Column counts from 1 in its line.
+  virtual void TokenTaken(const Text& /*token*/, std::int32_t /*line*/, std::int32_t /*column*/) {}
+  // The current token stands between statements and opens none: it is passed over.
+  virtual void WordSkipped(const Text& /*word*/) {}
+  // A clause has been read, the token that ends it ("&", "then" or ".") included.
+  virtual void ClauseRead(const Text& /*name*/, const Text& /*value*/, bool /*isConclusion*/) {}
+  // A prompt statement for Name has been read to its "?".
+  virtual void PromptRead(const Text& /*name*/) {}
+  // The current token is a goal statement's name; Duplicate when a goal came before.
+  virtual void GoalRead(const Text& /*name*/, bool /*duplicate*/) {}
+  // The comment opened at Line and Column runs to the end of the file.
+  virtual void CommentUnclosed(std::int32_t /*line*/, std::int32_t /*column*/) {}
+  // The introduction ended at the full stop at Line and Column, and Dropped, the rest of
+  // that line, is not read; Column is 0 when it ran to the end of the file instead.
+  virtual void IntroEnded(std::int32_t /*line*/, std::int32_t /*column*/, const Text& /*dropped*/) {}
 };
 
 // The listener of the loads to come; none (the screen program's case) by default.

@@ -116,6 +116,8 @@ void LoadRuleFile() {
     } else if (keyword == "intro") {
       BeginStatement(scanner, StatementKind::Intro);
       ParseIntro(scanner);
+    } else if (LoadListener* listener = CurrentLoadListener()) {
+      listener->WordSkipped(scanner.Token);
     }
   }
   if (!GoalDefined) {

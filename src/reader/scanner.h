@@ -36,6 +36,7 @@ struct RuleScanner {
   TextFile RuleFile;
   Text Token;  // the current token; empty at the end of input
   Text Line;   // what the current line still holds
+  std::int32_t LineLength = 0;  // and how long it was when read: Line's place in it
   StatementKind Statement = StatementKind::Rule;  // the statement being read
   std::int32_t StatementLine = 0;                 // and the line of its keyword
 };
@@ -45,6 +46,8 @@ extern std::int32_t LineNumber;
 
 // Replaces Line by the next line of the file; at the end, Line becomes empty.
 void ReadRuleLine(RuleScanner& scanner);
+// The column, from 1, of Line[Position] in the line as it was read.
+std::int32_t ColumnInLine(const RuleScanner& scanner, int position);
 // Makes the next token of the file the current Token.
 void NextToken(RuleScanner& scanner);
 // Returns when Token begins with Wanted; otherwise records the failure, reports the
