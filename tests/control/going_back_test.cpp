@@ -7,16 +7,12 @@
 #include <vector>
 
 #include "inference/rule_run.h"
+#include "reader/rule_files.h"
 
 namespace {
 
 // Three questions at most: a, then b when a is a1, then c.
-const char* const ThreeQuestions =
-    "goal (g)\n"
-    "if a = a1 & b = b1 then g = first.\n"
-    "if a = a1 & b = b2 & c = c1 then g = second.\n"
-    "if a = a2 & c = c2 then g = third.\n"
-    "if c = c3 then g = fourth.\n";
+const std::string ThreeQuestions = reader_test::Fixture("three-questions.rules");
 
 bool SameScreen(const Screen& a, const Screen& b) {
   return std::memcmp(a.Cells, b.Cells, sizeof a.Cells) == 0 && a.CursorVisible == b.CursorVisible;

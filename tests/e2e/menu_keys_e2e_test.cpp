@@ -4,8 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "control/startup.h"
@@ -14,36 +12,16 @@
 namespace {
 
 // Three questions at most: a, then b when a is a1, then c.
-const char* const ThreeQuestions =
-    "goal (g)\n"
-    "if a = a1 & b = b1 then g = first.\n"
-    "if a = a1 & b = b2 & c = c1 then g = second.\n"
-    "if a = a2 & c = c2 then g = third.\n"
-    "if c = c3 then g = fourth.\n";
-
-const char* const ThreeValues =
-    "goal (g)\n"
-    "if x = one then g = first.\n"
-    "if x = two then g = second.\n"
-    "if x = three then g = third.\n";
-
-struct RuleFile {
-  explicit RuleFile(const std::string& rules) {
-    Path = (std::filesystem::temp_directory_path() / ("quimbrel-menu-" + std::to_string(::getpid()) + ".rules")).string();
-    std::ofstream(Path, std::ios::binary) << rules;
-  }
-  ~RuleFile() { std::filesystem::remove(Path); }
-  std::string Path;
-};
+const std::string ThreeQuestions = QUIMBREL_SOURCE_DIR "/tests/fixtures/three-questions.rules";
+const std::string ThreeValues = QUIMBREL_SOURCE_DIR "/tests/fixtures/three-values.rules";
 
 const std::string Down = "\x1b[B", Up = "\x1b[A", Enter = "\r", Backspace = "\x7f";
 
 TEST(MenuKeys, ThreeThenEnterAnswersTheThirdValue) {
-  RuleFile file(ThreeValues);
   HeadlessSetup setup;
-  setup.Args = {file.Path};
+  setup.Args = {ThreeValues};
   Launch launch;
-  launch.Args = {file.Path};
+  launch.Args = {ThreeValues};
   PtyTerminal t(launch);
   t.Type("3");
   const Screen lit = RunHeadless(setup, {keys::Char('3')}, ProgramMain).Final;
@@ -54,11 +32,10 @@ TEST(MenuKeys, ThreeThenEnterAnswersTheThirdValue) {
 }
 
 TEST(MenuKeys, BackspaceAfterTwoAnswersAsksTheSecondAgainAndGoesOnAsAFreshConsultation) {
-  RuleFile file(ThreeQuestions);
   HeadlessSetup setup;
-  setup.Args = {file.Path};
+  setup.Args = {ThreeQuestions};
   Launch launch;
-  launch.Args = {file.Path};
+  launch.Args = {ThreeQuestions};
   PtyTerminal t(launch);
   // a1, b2; then at c the back key.
   t.Type(Down + Enter + Down + Down + Enter);
