@@ -36,7 +36,7 @@ void RunConsultations() {
     HideCursor();
     SolveGoalWithWayBack();
     ClearWindow();
-    WriteText("Result ==> ");
+    WriteText(ResultLabel);
     ShowValues(FindAttribute(GoalName, false));
     ShowCursor();
     WriteText("Do you want to see my reasoning <y/n> ? ");

@@ -183,13 +183,18 @@ Text AskValueWithHistory(const Text& name, std::int32_t askingRule, const Questi
 }
 
 void ShowQuestion(const Text& name, const Attribute* attr) {
+  WordQuestion(name, attr, WriteText);
+  WriteLine();
+}
+
+void WordQuestion(const Text& name, const Attribute* attr, const TextSink& write) {
   if (attr && attr->Prompt) {
-    WriteText(GetHeapText(attr->Prompt));
+    write(GetHeapText(attr->Prompt));
   } else {
-    WriteText("What is the value of ");
-    WriteText(name);
+    write("What is the value of ");
+    write(name);
   }
-  WriteLine("?");
+  write("?");
 }
 
 void ShowAskingRule(std::int32_t askingRule) {

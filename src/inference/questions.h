@@ -25,6 +25,8 @@ Text AskValueWithHistory(const Text& name, std::int32_t askingRule, const Questi
 
 // The question line: the attribute's prompt, or "What is the value of " and the name.
 void ShowQuestion(const Text& name, const Attribute* attr);
+// The question line's words, without the line end, piece by piece.
+void WordQuestion(const Text& name, const Attribute* attr, const TextSink& write);
 
 // The explanation pop-up: the rule numbered AskingRule, or that the goal is asked.
 void ShowAskingRule(std::int32_t askingRule);
