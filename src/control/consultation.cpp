@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "control/going_back.h"
 #include "inference/display.h"
 #include "inference/solver.h"
 #include "kb/records.h"
@@ -33,7 +34,7 @@ void RunConsultations() {
   do {
     if (IntroDefined) ShowIntro();
     HideCursor();
-    Solve(GoalName, 0);
+    SolveGoalWithWayBack();
     ClearWindow();
     WriteText(ResultLabel);
     ShowValues(FindAttribute(GoalName, false));
