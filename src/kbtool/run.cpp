@@ -134,10 +134,18 @@ std::string Located(const Answer& a, const char* severity, const std::string& me
   return a.Origin + ": " + severity + ": " + message;
 }
 
+// Of two answers for one name the later counts: the earlier is never given.
+bool Counts(const RunOptions& o, std::size_t index) {
+  for (std::size_t later = index + 1; later < o.Answers.size(); ++later)
+    if (o.Answers[later].Name == o.Answers[index].Name) return false;
+  return true;
+}
+
 bool AnswersAreGood(const RunOptions& o) {
   bool good = true;
-  for (const Answer& a : o.Answers) {
-    if (std::string message = BadAnswerMessage(a); !message.empty()) {
+  for (std::size_t i = 0; i < o.Answers.size(); ++i) {
+    const Answer& a = o.Answers[i];
+    if (std::string message = BadAnswerMessage(a); Counts(o, i) && !message.empty()) {
       std::fprintf(stderr, "%s\n", Located(a, "error", message).c_str());
       good = false;
     }
