@@ -371,14 +371,18 @@ std::string RecordedName(const RunOptions& o, const Consultation& c) {
   return unique;
 }
 
+// What goes before a new case at the end of File: a blank line after the cases there.
+std::string SeparatorAtEnd(const std::string& file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in || in.tellg() <= 0) return "";
+  in.seekg(-1, std::ios::end);
+  return in.get() == '\n' ? "\n" : "\n\n";
+}
+
 bool RecordCase(const RunOptions& o, const Consultation& c) {
   const std::string name = RecordedName(o, c);
-  std::string before;
-  if (std::optional<SourceText> existing = ReadSourceText(o.Record);
-      existing && !existing->Raw.empty())
-    before = "\n";
   std::ofstream out(o.Record, std::ios::app | std::ios::binary);
-  out << before;
+  out << SeparatorAtEnd(o.Record);
   for (const std::string& line : CaseLines(name, c)) out << line << "\n";
   out.flush();
   if (!out) {
