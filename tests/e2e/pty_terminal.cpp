@@ -173,12 +173,13 @@ PtyTerminal::~PtyTerminal() {
 
 void PtyTerminal::Pump(int milliseconds) {
   pollfd p{Master, POLLIN, 0};
-  poll(&p, 1, milliseconds);
+  poll(Paused ? nullptr : &p, Paused ? 0 : 1, milliseconds);
   char buffer[8192];
-  for (;;) {
+  while (!Paused) {
     ssize_t n = read(Master, buffer, sizeof buffer);
     if (n <= 0) break;
     BytesRead += static_cast<std::size_t>(n);
+    Output.append(buffer, static_cast<std::size_t>(n));
     vterm_input_write(Vt, buffer, static_cast<std::size_t>(n));
   }
   if (Status == -1) {
@@ -281,4 +282,10 @@ termios PtyTerminal::Modes() const {
   termios t{};
   tcgetattr(Slave, &t);
   return t;
+}
+
+std::size_t PtyTerminal::Unread() const {
+  int n = 0;
+  ioctl(Master, FIONREAD, &n);
+  return static_cast<std::size_t>(n);
 }

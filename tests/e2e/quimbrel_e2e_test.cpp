@@ -156,3 +156,20 @@ TEST(QuimbrelEndToEnd, BreakKeyEndsWith255AndGoodbye) {
 }
 
 }  // namespace
+
+TEST(QuimbrelEndToEnd, KeysTypedIntoATooSmallWindowWaitUntilItIsLargeAgain) {
+  Launch launch;
+  launch.Args = {Umbrella};
+  PtyTerminal t(launch);
+  ASSERT_TRUE(t.WaitFor([&] { return t.Row(5).find("0 - explanation") != std::string::npos; }));
+  t.Resize(60, 20);
+  ASSERT_TRUE(t.WaitFor([&] { return t.Row(10).find("Please make the window") != std::string::npos; })) << Dump(t);
+  t.Type("\x1b[B\r\x1b[B\rnn");  // grey, rain, no reasoning, no other consultation
+  // Answered blind, these keys would end the program.
+  EXPECT_FALSE(t.WaitFor([&] { return t.Status != -1; }, std::chrono::milliseconds(1500)));
+  t.Resize(80, 25);
+  ASSERT_TRUE(t.WaitForEnd());
+  ASSERT_TRUE(WIFEXITED(t.Status));
+  EXPECT_EQ(WEXITSTATUS(t.Status), 0);
+  EXPECT_EQ(t.Row(1), "Goodbye from Quimbrel");
+}

@@ -259,16 +259,16 @@ TEST(TerminalEndToEnd, AFailureInsideSaysSoOnceTheTerminalIsBack) {
   ExpectGivenBack(t);
 }
 
-TEST(TerminalEndToEnd, HangUpWritesNothingMore) {
+TEST(TerminalEndToEnd, HangUpWhileTheTerminalIsThereGivesItBack) {
   PtyTerminal t(Probe());
   ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); }));
-  ASSERT_TRUE(t.WaitFor([&] { return t.CursorVisible && t.Cursor().row == 9; }));
-  std::size_t before = t.BytesRead;
+  t.Type("\x14");  // hide the cursor
+  ASSERT_TRUE(t.WaitFor([&] { return !t.CursorVisible; }));
   t.Signal(SIGHUP);
   ASSERT_TRUE(t.WaitForEnd());
   ASSERT_TRUE(WIFSIGNALED(t.Status));
   EXPECT_EQ(WTERMSIG(t.Status), SIGHUP);
-  EXPECT_EQ(t.BytesRead, before);
+  ExpectGivenBack(t);
 }
 
 TEST(TerminalEndToEnd, TwentyFourRowsShowAllButRow25) {
