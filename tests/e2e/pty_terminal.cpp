@@ -284,8 +284,11 @@ termios PtyTerminal::Modes() const {
   return t;
 }
 
-std::size_t PtyTerminal::Unread() const {
-  int n = 0;
-  ioctl(Master, FIONREAD, &n);
-  return static_cast<std::size_t>(n);
+void PtyTerminal::FillUp() {
+  int other = open(ttyname(Slave), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  if (other < 0) throw std::runtime_error("cannot open the pty once more");
+  const std::string line(1024, '.');
+  while (write(other, line.data(), line.size()) > 0) {
+  }
+  close(other);
 }

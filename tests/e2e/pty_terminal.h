@@ -71,7 +71,8 @@ class PtyTerminal {
   // While set, the terminal reads nothing, as a stalled link or a paused pane: what the
   // program writes waits in the pty until its buffer is full.
   bool Paused = false;
-  std::size_t Unread() const;  // bytes waiting in the pty
+  // Writes to the pty as another program would, until it takes no more.
+  void FillUp();
 
  private:
   void Pump(int milliseconds);
