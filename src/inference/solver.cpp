@@ -1,10 +1,16 @@
 #include "inference/solver.h"
 
 #include <cstring>
+#include <utility>
 
 #include "inference/questions.h"
 
 namespace {
+
+Asker& CurrentAsker() {
+  static Asker asker = AskValue;
+  return asker;
+}
 
 bool SameText(HeapText h, const Text& s) {
   return h[0] == s.Length() && std::memcmp(h + 1, s.Data(), h[0]) == 0;
@@ -22,7 +28,7 @@ Rule* RuleAfter(Rule* rule) { return static_cast<Rule*>(RuleList.Next(rule)); }
 }
 
 [[gnu::noinline]] void AskAndAssert(const Text& name, std::int32_t askingRule) {
-  AssertValue(name, AskValue(name, askingRule));
+  AssertValue(name, CurrentAsker()(name, askingRule));
 }
 
 // Solves each premise's attribute just before testing the premise; the first that fails
@@ -39,6 +45,8 @@ bool PremisesHold(const Rule* candidate) {
 }
 
 }  // namespace
+
+void SetAsker(Asker asker) { CurrentAsker() = asker ? std::move(asker) : Asker(AskValue); }
 
 void Solve(const Text& name, std::int32_t askingRule) {
   Attribute* attr = FindAttribute(name, true);

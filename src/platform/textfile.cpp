@@ -143,6 +143,7 @@ bool EndOfFile(TextFile& f) { return PeekByte(f) < 0; }
 
 Text ReadTextLine(TextFile& f) {
   Text line;
+  f.LineCut = false;
   for (;;) {
     // Line ends are bytes of the file: a decoded character that shares their code (the
     // glyphs of 0Ah and 0Dh) is text.
@@ -153,6 +154,7 @@ Text ReadTextLine(TextFile& f) {
       if (c == '\r' && PeekByte(f) == '\n') TakeByte(f);
       break;
     }
+    if (line.Length() == Text::MaxLength) f.LineCut = true;
     line += static_cast<char>(TakeChar(f));  // beyond 255 characters the rest is skipped
   }
   return line;

@@ -18,6 +18,7 @@ struct TextFile {
   std::size_t BufferSize = 0;
   std::size_t Position = 0, Filled = 0;
   bool AtEnd = false;  // the physical end or character 26 has been reached
+  bool LineCut = false;  // the last line read was longer than a text and lost its rest
   std::uint8_t Small[128];
 };
 

@@ -34,6 +34,12 @@ void AskFileName(RuleScanner& scanner) {
   if (scanner.FileName.IsEmpty()) scanner.FileName = ".";
 }
 
+void BeginStatement(RuleScanner& scanner, StatementKind kind) {
+  scanner.Statement = kind;
+  scanner.StatementLine = LineNumber;
+  if (LoadListener* listener = CurrentLoadListener()) listener->StatementBegun(kind, LineNumber);
+}
+
 }  // namespace
 
 void OpenRuleFile(RuleScanner& scanner) {
@@ -64,6 +70,7 @@ void OpenRuleFile(RuleScanner& scanner) {
 
 void LoadRuleFile() {
   RuleScanner scanner;
+  LastLoadFailure = LoadFailure();
   GoalDefined = false;
   IntroDefined = false;
   scanner.Line = Text();
@@ -74,16 +81,23 @@ void LoadRuleFile() {
     if (scanner.Token.IsEmpty()) break;
     Text keyword = LowerCaseCopy(scanner.Token);
     if (keyword == "if") {
+      BeginStatement(scanner, StatementKind::Rule);
       ParseRule(scanner);
     } else if (keyword == "prompt") {
+      BeginStatement(scanner, StatementKind::Prompt);
       ParsePrompt(scanner);
     } else if (keyword == "goal") {
+      BeginStatement(scanner, StatementKind::Goal);
       ParseGoal(scanner);
     } else if (keyword == "intro") {
+      BeginStatement(scanner, StatementKind::Intro);
       ParseIntro(scanner);
+    } else if (LoadListener* listener = CurrentLoadListener()) {
+      listener->WordSkipped(scanner.Token);
     }
   }
   if (!GoalDefined) {
+    ReportLoadFailure({.What = LoadFailure::NoGoalStatement, .Line = LineNumber});
     WriteLine("No goal statement found!");
     Halt(1);
   }
