@@ -179,11 +179,13 @@ TEST(QuimbrelEndToEnd, KeysTypedIntoATooSmallWindowWaitUntilItIsLargeAgain) {
 }
 
 // A rule file of 200 MB: comments only, so loading it ends, after a long while, with no
-// goal statement (exit code 1).
+// goal statement (exit code 1). Its first line is code page 437, not UTF-8, so that its
+// lines are read at once.
 std::string HugeCommentFile() {
   static const std::string path = [] {
     auto p = std::filesystem::temp_directory_path() / ("quimbrel-200mb-" + std::to_string(::getpid()) + ".rules");
     std::ofstream out(p, std::ios::binary);
+    out << "! r\x82gles en code page 437 !\n";
     std::string block;
     while (block.size() < (1 << 20)) block += "! a comment line, as long as the lines of a real rule file are !\n";
     for (std::size_t written = 0; written < (std::size_t{200} << 20); written += block.size()) out << block;
