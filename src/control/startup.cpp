@@ -22,6 +22,7 @@ void StartValues() {
   RuleCount = 0;
   LineNumber = 0;
   LastLoadFailure = LoadFailure();
+  RuleFileName.clear();
   AttributeList.Init();
   FiredList.Init();
   IntroList.Init();

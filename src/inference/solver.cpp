@@ -16,6 +16,11 @@ bool SameText(HeapText h, const Text& s) {
   return h[0] == s.Length() && std::memcmp(h + 1, s.Data(), h[0]) == 0;
 }
 
+RuleFailedListener& CurrentRuleFailedListener() {
+  static RuleFailedListener listener;
+  return listener;
+}
+
 Rule* FirstRule() { return static_cast<Rule*>(RuleList.First()); }
 
 Rule* RuleAfter(Rule* rule) { return static_cast<Rule*>(RuleList.Next(rule)); }
@@ -31,6 +36,10 @@ Rule* RuleAfter(Rule* rule) { return static_cast<Rule*>(RuleList.Next(rule)); }
   AssertValue(name, CurrentAsker()(name, askingRule));
 }
 
+[[gnu::noinline]] void TellRuleFailed(const Rule* candidate, const Clause* premise) {
+  if (const RuleFailedListener& listener = CurrentRuleFailedListener()) listener(*candidate, *premise);
+}
+
 // Solves each premise's attribute just before testing the premise; the first that fails
 // ends the rule, so the attributes behind it are neither solved nor asked.
 bool PremisesHold(const Rule* candidate) {
@@ -39,7 +48,10 @@ bool PremisesHold(const Rule* candidate) {
     auto* premise = static_cast<const Clause*>(n);
     const Text name = premise->GetAttrName();
     Solve(name, candidate->Number);
-    if (!PremiseHolds(premise, name)) return false;
+    if (!PremiseHolds(premise, name)) {
+      TellRuleFailed(candidate, premise);
+      return false;
+    }
   }
   return true;
 }
@@ -47,6 +59,8 @@ bool PremisesHold(const Rule* candidate) {
 }  // namespace
 
 void SetAsker(Asker asker) { CurrentAsker() = asker ? std::move(asker) : Asker(AskValue); }
+
+void SetRuleFailedListener(RuleFailedListener listener) { CurrentRuleFailedListener() = std::move(listener); }
 
 void Solve(const Text& name, std::int32_t askingRule) {
   Attribute* attr = FindAttribute(name, true);

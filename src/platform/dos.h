@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/machine.h"
 #include "platform/text.h"
@@ -24,6 +25,9 @@ int ParamCount();
 Text ParamStr(int index);
 // An environment variable as code page 437 text; empty when it is not set.
 Text GetEnv(const char* name);
+// The same, whole: file names may be longer than a Text holds.
+std::string ParamString(int index);
+std::string GetEnvString(const char* name);
 
 // Heap blocks. Exhaustion ends the program with exit code 203.
 void* HeapAlloc(std::size_t size);

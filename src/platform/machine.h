@@ -112,8 +112,9 @@ class Machine {
   std::deque<Key> Keyboard;
   bool BreakPending = false;
 
-  // Interrupt vector 1Ch.
+  // Interrupt vector 1Ch, and the BIOS's count of timer ticks, which each tick advances.
   InterruptHandler TickVector;
+  std::uint32_t TimerTicks = 0;
 
   // Console.
   TextWindowRect Window;

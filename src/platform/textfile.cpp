@@ -101,10 +101,10 @@ int TakeChar(TextFile& f) {
 
 }  // namespace
 
-bool OpenTextFile(TextFile& f, const Text& name) {
+bool OpenTextFile(TextFile& f, std::string_view name) {
   DosFileOpen();
   f = TextFile();
-  std::string path = Cp437TextToUtf8(name.View());
+  std::string path = Cp437TextToUtf8(name);
   if (path.empty()) return false;
   {
     MachineLock lock;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/text.h"
@@ -27,12 +28,11 @@ inline constexpr CharSet SingleCharTokens("&(),.=?");
 inline constexpr CharSet WordDelimiters(" &(),.=?");
 
 inline constexpr int ReadBufferSize = 4096;
-inline constexpr int FileNameMax = 64;
 
 // Everything the scanner and the statement parsers share while a file loads.
 struct RuleScanner {
   std::uint8_t* ReadBuffer = nullptr;  // ReadBufferSize bytes while loading
-  Text FileName;                       // at most FileNameMax characters
+  std::string FileName;                // whole, in code page 437: paths outgrow a Text
   TextFile RuleFile;
   Text Token;  // the current token; empty at the end of input
   Text Line;   // what the current line still holds

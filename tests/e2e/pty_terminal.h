@@ -82,6 +82,14 @@ class PtyTerminal {
   VTermScreen* Vs = nullptr;
 };
 
+// A program run without a terminal: standard input from /dev/null, its output and error
+// output read back.
+struct PlainRun {
+  int Status = -1;  // from waitpid
+  std::string Out, Err;
+};
+PlainRun RunWithoutTerminal(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+
 // The screen as text, for failure messages.
 std::string Dump(const PtyTerminal& t);
 // How a cell looks: "7 on 4" (palette indexes), "170,170,170 on 0,0,170" (24-bit),

@@ -12,15 +12,9 @@
 #include <string>
 
 #include "control/startup.h"
-#include "platform/headless/headless.h"
-#include "pty_terminal.h"
+#include "headless_screen.h"
 
 namespace {
-
-std::string Trimmed(std::string row) {
-  while (!row.empty() && row.back() == ' ') row.pop_back();
-  return row;
-}
 
 const std::string FileQuestion = "What is the name of the rule file? ";
 
@@ -34,18 +28,6 @@ void ExpectScreen(const PtyTerminal& t, const Screen& s) {
   EXPECT_TRUE(std::regex_match(t.Row(25).substr(69, 8), std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"))) << t.Row(25);
   for (int y = 1; y <= 25; ++y)
     for (int x = 1; x <= 80; ++x) ASSERT_EQ(Look(t.Cell(x, y)), AnsiLook(s.Attr(x, y))) << x << "," << y;
-}
-
-// The same, as a condition to wait for.
-bool Matches(const PtyTerminal& t, const Screen& s) {
-  for (int y = 1; y <= 24; ++y)
-    if (t.Row(y) != Trimmed(s.Row(y))) return false;
-  if (t.Row(25).substr(9, 60) != s.Text(10, 69, 25)) return false;
-  for (int y = 1; y <= 25; ++y)
-    for (int x = 1; x <= 80; ++x)
-      if (Look(t.Cell(x, y)) != AnsiLook(s.Attr(x, y))) return false;
-  if (t.CursorVisible != s.CursorVisible) return false;
-  return !s.CursorVisible || (t.Cursor().row == s.CursorRow - 1 && t.Cursor().col == s.CursorColumn - 1);
 }
 
 const std::string Umbrella = QUIMBREL_SOURCE_DIR "/examples/umbrella.rules";

@@ -83,36 +83,11 @@ bool WaitForKeys(PtyTerminal& t, int count) {
 }
 
 TEST(TerminalEndToEnd, WithoutATerminalOneLineAndAFailure) {
-  int out[2], err[2];
-  ASSERT_EQ(pipe(out), 0);
-  ASSERT_EQ(pipe(err), 0);
-  pid_t child = fork();
-  if (child == 0) {
-    int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    char* argv[] = {const_cast<char*>(QUIMBREL_BINARY), nullptr};
-    char* envp[] = {const_cast<char*>("TERM=xterm"), nullptr};
-    execve(argv[0], argv, envp);
-    _exit(127);
-  }
-  close(out[1]);
-  close(err[1]);
-  auto readAll = [](int fd) {
-    std::string text;
-    char buffer[512];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-    close(fd);
-    return text;
-  };
-  std::string printed = readAll(out[0]), message = readAll(err[0]);
-  int status;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_NE(WEXITSTATUS(status), 0);
-  EXPECT_EQ(printed, "");
-  EXPECT_EQ(message, "quimbrel: standard input and output must be a terminal\n");
+  PlainRun run = RunWithoutTerminal({QUIMBREL_BINARY}, {"TERM=xterm"});
+  ASSERT_TRUE(WIFEXITED(run.Status));
+  EXPECT_NE(WEXITSTATUS(run.Status), 0);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(run.Err, "quimbrel: standard input and output must be a terminal\n");
 }
 
 TEST(TerminalEndToEnd, WithoutAUsableTermOneLineAndAFailure) {

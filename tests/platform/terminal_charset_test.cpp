@@ -32,7 +32,9 @@ TEST(TerminalCharset, EveryGlyphIsDrawnInPrintableBytes) {
       EXPECT_TRUE(b >= 0x20 && b < 0x7F) << c;
       EXPECT_TRUE(lineDrawing || !g.LineDrawing) << c;
       // Only the question marks are drawn as one: the table holds every other glyph.
-      if (g.Bytes == "?") EXPECT_TRUE(c == '?' || c == 0xA8) << c;
+      if (g.Bytes == "?") {
+        EXPECT_TRUE(c == '?' || c == 0xA8) << c;
+      }
     }
   }
 }

@@ -1,0 +1,153 @@
+#include "kbtool/line_editor.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+// The terminal's modes while a line is edited: keys one at a time, no echo; the signal
+// keys keep their meaning.
+class RawInput {
+ public:
+  RawInput() {
+    Ok = tcgetattr(STDIN_FILENO, &Saved) == 0;
+    termios raw = Saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    Ok = Ok && tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0;
+  }
+  ~RawInput() {
+    if (Ok) tcsetattr(STDIN_FILENO, TCSAFLUSH, &Saved);
+  }
+  RawInput(const RawInput&) = delete;
+  RawInput& operator=(const RawInput&) = delete;
+  bool Ok = false;
+
+ private:
+  termios Saved{};
+};
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Cursor positions stand at the start of a UTF-8 character.
+std::size_t CharBefore(const std::string& s, std::size_t at) {
+  if (at == 0) return 0;
+  do --at;
+  while (at > 0 && IsContinuation(s[at]));
+  return at;
+}
+
+std::size_t CharAfter(const std::string& s, std::size_t at) {
+  if (at >= s.size()) return s.size();
+  do ++at;
+  while (at < s.size() && IsContinuation(s[at]));
+  return at;
+}
+
+std::size_t Columns(const std::string& s, std::size_t from, std::size_t to) {
+  std::size_t n = 0;
+  for (std::size_t i = from; i < to; ++i) n += !IsContinuation(s[i]);
+  return n;
+}
+
+void Redraw(const std::string& prompt, const std::string& line, std::size_t cursor) {
+  std::string out = "\r" + prompt + line + "\x1b[K";
+  if (const std::size_t back = Columns(line, cursor, line.size())) out += "\x1b[" + std::to_string(back) + "D";
+  std::fputs(out.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+int ReadByte() {
+  unsigned char c;
+  return read(STDIN_FILENO, &c, 1) == 1 ? c : -1;
+}
+
+// An escape sequence's final key, by the letter or number it ends with: 'C' Right, 'D'
+// Left, 'H' Home, 'F' End, '3' Delete.
+int EscapeKey() {
+  const int kind = ReadByte();
+  if (kind != '[' && kind != 'O') return -1;
+  int c = ReadByte();
+  if (c >= '0' && c <= '9') {
+    const int number = c;
+    while ((c = ReadByte()) >= '0' && c <= '9') {
+    }
+    if (number == '1' || number == '7') return 'H';
+    if (number == '4' || number == '8') return 'F';
+    return number;
+  }
+  return c;
+}
+
+std::optional<std::string> EditLine(const std::string& prompt) {
+  std::string line;
+  std::size_t cursor = 0;
+  Redraw(prompt, line, cursor);
+  for (;;) {
+    int c = ReadByte();
+    if (c == 0x1B) c = 0x100 + EscapeKey();
+    switch (c) {
+      case -1: return std::nullopt;
+      case '\r':
+      case '\n': std::fputs("\n", stderr); return line;
+      case 4:  // Ctrl-D
+        if (line.empty()) {
+          std::fputs("\n", stderr);
+          return std::nullopt;
+        }
+        line.erase(cursor, CharAfter(line, cursor) - cursor);
+        break;
+      case 0x7F:
+      case 8: {
+        const std::size_t from = CharBefore(line, cursor);
+        line.erase(from, cursor - from);
+        cursor = from;
+        break;
+      }
+      case 0x100 + '3': line.erase(cursor, CharAfter(line, cursor) - cursor); break;
+      case 0x100 + 'D':
+      case 2: cursor = CharBefore(line, cursor); break;  // Left, Ctrl-B
+      case 0x100 + 'C':
+      case 6: cursor = CharAfter(line, cursor); break;  // Right, Ctrl-F
+      case 0x100 + 'H':
+      case 1: cursor = 0; break;  // Home, Ctrl-A
+      case 0x100 + 'F':
+      case 5: cursor = line.size(); break;  // End, Ctrl-E
+      case 11: line.erase(cursor); break;   // Ctrl-K
+      case 21:                              // Ctrl-U
+        line.erase(0, cursor);
+        cursor = 0;
+        break;
+      case 23: {  // Ctrl-W: the word before the cursor
+        std::size_t from = cursor;
+        while (from > 0 && line[from - 1] == ' ') --from;
+        while (from > 0 && line[from - 1] != ' ') --from;
+        line.erase(from, cursor - from);
+        cursor = from;
+        break;
+      }
+      default:
+        if (c >= 0x20 && c < 0x100 && c != 0x7F) line.insert(cursor++, 1, static_cast<char>(c));
+        break;
+    }
+    Redraw(prompt, line, cursor);
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> ReadEditedLine(const std::string& prompt) {
+  if (isatty(STDIN_FILENO)) {
+    RawInput raw;
+    if (raw.Ok) return EditLine(prompt);
+  }
+  std::fputs(prompt.c_str(), stderr);
+  std::string line;
+  if (!std::getline(std::cin, line)) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
