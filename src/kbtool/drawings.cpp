@@ -1,5 +1,6 @@
 #include "kbtool/drawings.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "kbtool/dependencies.h"
@@ -76,6 +77,16 @@ struct TreeRow {
   int Depth = 0;
 };
 
+// Deeper rows stay at this indentation and tell their depth, so that a long chain of
+// rules gives lines of bounded length.
+constexpr int DeepestIndent = 30;
+
+std::string Indent(int depth) {
+  std::string indent(static_cast<std::size_t>(std::min(depth, DeepestIndent)) * 2, ' ');
+  if (depth > DeepestIndent) indent += "(depth " + std::to_string(depth) + ") ";
+  return indent;
+}
+
 void WriteAttributeRow(const KbCopy& kb, int a, int depth, bool again, std::FILE* to) {
   const AttributeCopy& attribute = kb.Attributes[a];
   std::string text = attribute.Name;
@@ -85,11 +96,12 @@ void WriteAttributeRow(const KbCopy& kb, int a, int depth, bool again, std::FILE
   } else if (!attribute.Concluded && a != kb.GoalAttribute) {
     text += attribute.HasPrompt ? ": asked \"" + attribute.Prompt + "?\"" : ": asked";
   }
-  std::fprintf(to, "%*s%s\n", depth * 2, "", Cp437ToUtf8(text).c_str());
+  std::fprintf(to, "%s%s\n", Indent(depth).c_str(), Cp437ToUtf8(text).c_str());
 }
 
 void WriteRuleRow(const RuleCopy& r, int depth, std::FILE* to) {
-  std::fprintf(to, "%*srule %d, line %d: %s\n", depth * 2, "", r.Number, r.At.Line, Cp437ToUtf8(RuleText(r)).c_str());
+  std::fprintf(to, "%srule %d, line %d: %s\n", Indent(depth).c_str(), r.Number, r.At.Line,
+               Cp437ToUtf8(RuleText(r)).c_str());
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ int GraphCommand(int argc, char** argv) {
     std::fprintf(stderr, "quimbrel-kb graph: no rule file named\n%s", Help);
     return UsageExitCode;
   }
-  if (const std::string reason = UnreadableReason(file); !reason.empty()) {
+  if (const std::string reason = UnusableRuleFileReason(file); !reason.empty()) {
     std::fprintf(stderr, "quimbrel-kb graph: %s: %s\n", file.c_str(), reason.c_str());
     return UsageExitCode;
   }

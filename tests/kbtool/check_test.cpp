@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
+#include <sys/stat.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -243,6 +245,52 @@ TEST(CheckAgreement, EveryFixtureAsTheProgramTakesIt) {
     } else {
       EXPECT_EQ(check.Report, program.Report);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CheckCommand, AFifoIsNoRuleFileAndHoldsNothingUp) {
+  const std::string fifo = TempPath("check.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const ToolRun r = RunTool({"check", fifo});
+  std::remove(fifo.c_str());
+  EXPECT_EQ(r.ExitCode, 2);
+  EXPECT_NE(r.Err.find(fifo + ": not a regular file"), std::string::npos) << r.Err;
+}
+
+// Beyond a dozen premises only some of a rule's subsets are looked up: the same set, one
+// premise, or all but one.
+TEST(Check, RulesWithManyPremisesAreComparedToo) {
+  auto premises = [](const char* name, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += (i ? " & " : "") + std::string(name) + std::to_string(i) + " = yes";
+    return text;
+  };
+  const std::string file = TempFile("many.rules", "goal (x)\n"
+                                                  "if " + premises("p", 14) + " then x = a.\n"
+                                                  "if " + premises("p", 14) + " then x = b.\n"
+                                                  "if q = yes then y = c.\n"
+                                                  "if " + premises("r", 13) + " & q = yes then y = c.\n"
+                                                  "if " + premises("s", 13) + " & q = no then y = c.\n");
+  std::vector<std::string> found;
+  for (const Finding& f : CheckRuleFile(file).Found)
+    if (f.Code.find("-rule") != std::string::npos && f.Code != "unreached-rule")
+      found.push_back(std::to_string(f.At.Line) + " " + f.Code);
+  EXPECT_EQ(found, (std::vector<std::string>{"3 conflicting-rule", "5 shadowed-rule"}));
+}
+
+// Each finding of the program's own reader fixtures agrees too.
+TEST(CheckAgreement, TheReadersFixturesAsTheProgramTakesThem) {
+  for (const char* fixture : {"../drink.rul", "../drink-line10.rul", "../goal.rul", "../no-goal.rul"}) {
+    SCOPED_TRACE(fixture);
+    const ProgramVerdict program = RunProgram(fixture), check = CheckVerdict(fixture);
+    EXPECT_EQ(check.ExitCode, program.ExitCode);
+    EXPECT_EQ(check.What, program.What);
+    EXPECT_EQ(check.Line, program.Line);
+    EXPECT_EQ(check.Report, program.Report);
   }
 }
 

@@ -78,3 +78,18 @@ TEST(Graph, ExitCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Graph, ALongChainKeepsItsLinesShort) {
+  std::string rules = "goal (c0)\n";
+  for (int i = 0; i < 40; ++i) rules += "if c" + std::to_string(i + 1) + " = yes then c" + std::to_string(i) + " = yes.\n";
+  const ToolRun r = RunTool({"graph", "--format=text", TempFile("chain.rules", rules)});
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_NE(r.Out.find("\n" + std::string(60, ' ') + "(depth 31) rule 16, line 17: if c16 = yes then c15 = yes.\n"),
+            std::string::npos)
+      << r.Out;
+  EXPECT_NE(r.Out.find("\n" + std::string(60, ' ') + "(depth 80) c40: asked\n"), std::string::npos);
+}
+
+}  // namespace
