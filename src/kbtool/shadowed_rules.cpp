@@ -79,9 +79,9 @@ void Report(const KbCopy& kb, const RuleCopy& later, const RuleCopy& earlier, in
                           " as well, and needs no premise that this rule lacks");
   } else {
     f = &findings.Add(later.At, Severity::Warning, "conflicting-rule",
-                      number + " conflicts with " + other + ": it concludes " + ConclusionText(name, mine) +
-                          " where " + other + " concludes " + ConclusionText(name, theirs) + " from no premise it lacks; " +
-                          other + " always comes first, so " + number + " never fires");
+                      number + " never fires, and conflicts with " + other + ": " + other +
+                          " comes before it, needs no premise that this rule lacks, and concludes " +
+                          ConclusionText(name, theirs) + " where this rule concludes " + ConclusionText(name, mine));
   }
   f->AddNote(earlier.At, other + " is here");
 }
