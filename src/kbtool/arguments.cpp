@@ -9,7 +9,8 @@ bool Arguments::Flag(std::string_view name) {
 std::optional<std::string> Arguments::Option(std::string_view name) {
   if (Done()) return std::nullopt;
   const std::string& item = Items[At];
-  if (item.size() > name.size() && item.compare(0, name.size(), name) == 0 && item[name.size()] == '=') {
+  if (item.size() > name.size() && item.compare(0, name.size(), name) == 0 &&
+      item[name.size()] == '=') {
     ++At;
     return item.substr(name.size() + 1);
   }

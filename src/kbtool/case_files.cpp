@@ -23,7 +23,8 @@ std::optional<std::vector<std::int32_t>> RuleNumbers(const std::string& text) {
   std::istringstream in(text);
   std::string word;
   while (in >> word) {
-    if (word.find_first_not_of("0123456789") != std::string::npos || word.size() > 9) return std::nullopt;
+    if (word.find_first_not_of("0123456789") != std::string::npos || word.size() > 9)
+      return std::nullopt;
     numbers.push_back(std::stoi(word));
   }
   return numbers;
@@ -45,11 +46,13 @@ std::string ReadCaseLine(const std::string& line, const std::string& origin, Tes
     return {};
   }
   const bool ordered = AfterKeyword(line, "expect-ordered:").has_value();
-  std::optional<std::string> expected = ordered ? AfterKeyword(line, "expect-ordered:") : AfterKeyword(line, "expect:");
+  std::optional<std::string> expected =
+      ordered ? AfterKeyword(line, "expect-ordered:") : AfterKeyword(line, "expect:");
   if (expected) {
     std::optional<Answer> value = ParseAnswer(*expected);
     if (!value) return "not an expectation: write expect: name = value";
-    if (!c.Values.empty() && c.Ordered != ordered) return "a case takes either expect: or expect-ordered: lines, not both";
+    if (!c.Values.empty() && c.Ordered != ordered)
+      return "a case takes either expect: or expect-ordered: lines, not both";
     c.Ordered = ordered;
     c.Values.push_back({value->Name, value->Value});
     return {};
@@ -110,7 +113,10 @@ std::vector<std::string> ExpectationsOf(const Consultation& c, const TestCase& l
     for (const Question& q : c.Asked) lines.push_back("  expect-asked: " + Cp437ToUtf8(q.Name));
   if (like.Fired) {
     std::string fired = "  expect-fired:";
-    for (std::int32_t rule : c.Fired) fired += " " + std::to_string(rule);
+    for (std::int32_t rule : c.Fired) {
+      fired += ' ';
+      fired += std::to_string(rule);
+    }
     lines.push_back(fired);
   }
   return lines;
@@ -118,20 +124,23 @@ std::vector<std::string> ExpectationsOf(const Consultation& c, const TestCase& l
 
 std::vector<std::string> CaseLines(const std::string& name, const Consultation& c) {
   std::vector<std::string> lines = {"case: " + name};
-  for (const Question& q : c.Asked) lines.push_back("  " + Cp437ToUtf8(q.Name) + " = " + Cp437ToUtf8(q.Answer));
+  for (const Question& q : c.Asked)
+    lines.push_back("  " + Cp437ToUtf8(q.Name) + " = " + Cp437ToUtf8(q.Answer));
   for (std::string& line : ExpectationsOf(c, TestCase{})) lines.push_back(std::move(line));
   return lines;
 }
 
-std::vector<std::string> UpdatedLines(const CaseFile& file,
-                                      const std::vector<std::optional<std::vector<std::string>>>& expectations) {
+std::vector<std::string> UpdatedLines(
+    const CaseFile& file,
+    const std::vector<std::optional<std::vector<std::string>>>& expectations) {
   std::map<int, const std::vector<std::string>*> insertAt;  // line: the expectations that go there
-  std::map<int, bool> replaced;                              // expect lines that give way
+  std::map<int, bool> replaced;                             // expect lines that give way
   for (std::size_t i = 0; i < file.Cases.size() && i < expectations.size(); ++i) {
     if (!expectations[i]) continue;
     const TestCase& c = file.Cases[i];
     for (int line : c.ExpectationLines) replaced[line] = true;
-    insertAt[c.ExpectationLines.empty() ? c.LastLine : c.ExpectationLines.front()] = &*expectations[i];
+    insertAt[c.ExpectationLines.empty() ? c.LastLine : c.ExpectationLines.front()] =
+        &*expectations[i];
   }
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < file.Text.Raw.size(); ++i) {
@@ -142,7 +151,8 @@ std::vector<std::string> UpdatedLines(const CaseFile& file,
     if (!gone) lines.push_back(raw);
     if (at != insertAt.end()) lines.insert(lines.end(), at->second->begin(), at->second->end());
     // A comment on a replaced line stays, so that comments keep their pairs of "!".
-    if (gone && raw.find('!') != std::string::npos) lines.push_back("  " + raw.substr(raw.find('!')));
+    if (gone && raw.find('!') != std::string::npos)
+      lines.push_back("  " + raw.substr(raw.find('!')));
   }
   return lines;
 }

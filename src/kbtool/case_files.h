@@ -57,5 +57,5 @@ std::vector<std::string> CaseLines(const std::string& name, const Consultation& 
 
 // The file's lines with each case's expectations replaced by Expectations[case] (cases
 // without new ones keep theirs); comments on replaced lines stay.
-std::vector<std::string> UpdatedLines(const CaseFile& file,
-                                      const std::vector<std::optional<std::vector<std::string>>>& expectations);
+std::vector<std::string> UpdatedLines(
+    const CaseFile& file, const std::vector<std::optional<std::vector<std::string>>>& expectations);

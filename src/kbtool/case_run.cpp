@@ -7,35 +7,39 @@
 
 namespace {
 
-std::string Utf8(const std::string& cp437) { return Cp437ToUtf8(cp437); }
-
 std::string Joined(const std::vector<std::string>& items, const char* between) {
   std::string joined;
-  for (const std::string& item : items) joined += (joined.empty() ? "" : between) + Utf8(item);
+  for (const std::string& item : items)
+    joined += (joined.empty() ? "" : between) + Cp437ToUtf8(item);
   return joined;
 }
 
 std::string Numbers(const std::vector<std::int32_t>& numbers) {
   std::string listed;
-  for (std::int32_t n : numbers) listed += (listed.empty() ? "" : " ") + std::to_string(n);
+  for (std::int32_t n : numbers) {
+    if (!listed.empty()) listed += ' ';
+    listed += std::to_string(n);
+  }
   return listed.empty() ? "none" : listed;
 }
 
-void AddDifference(std::vector<std::string>& out, const std::string& what, const std::string& expected,
-                   const std::string& actual) {
+void AddDifference(std::vector<std::string>& out, const std::string& what,
+                   const std::string& expected, const std::string& actual) {
   out.push_back("expected" + what + ": " + expected);
   out.push_back("actual" + what + ":   " + actual);
 }
 
 void CompareValues(const TestCase& t, const Consultation& c, std::vector<std::string>& out) {
   if (t.Values.empty()) {
-    out.push_back("nothing expected: add expect: " + Utf8(c.Goal) + " = VALUE, or run with --update");
+    out.push_back("nothing expected: add expect: " + Cp437ToUtf8(c.Goal) +
+                  " = VALUE, or run with --update");
     return;
   }
   std::vector<std::string> expected;
   for (const ExpectedValue& v : t.Values) {
     if (v.Name != c.Goal) {
-      out.push_back("expect: " + Utf8(v.Name) + " is not the goal; the goal is " + Utf8(c.Goal));
+      out.push_back("expect: " + Cp437ToUtf8(v.Name) + " is not the goal; the goal is " +
+                    Cp437ToUtf8(c.Goal));
       return;
     }
     expected.push_back(v.Value);
@@ -49,7 +53,8 @@ void CompareValues(const TestCase& t, const Consultation& c, std::vector<std::st
   if (expected == actual) return;
   std::vector<std::string> written;
   for (const ExpectedValue& v : t.Values) written.push_back(v.Value);
-  AddDifference(out, "", Utf8(c.Goal) + " = " + Joined(written, ", "), Utf8(c.Goal) + " = " + Joined(shown, ", "));
+  AddDifference(out, "", Cp437ToUtf8(c.Goal) + " = " + Joined(written, ", "),
+                Cp437ToUtf8(c.Goal) + " = " + Joined(shown, ", "));
 }
 
 }  // namespace
@@ -58,7 +63,8 @@ CaseResult RunCase(const TestCase& t, const RuleLines& lines) {
   CaseResult r;
   std::map<std::string, std::string> given;
   for (const Answer& a : t.Answers) {
-    if (std::string bad = BadAnswerMessage(a); !bad.empty()) r.Differences.push_back(a.Origin + ": bad answer " + bad);
+    if (std::string bad = BadAnswerMessage(a); !bad.empty())
+      r.Differences.push_back(a.Origin + ": bad answer " + bad);
     given[a.Name] = a.Value;
   }
   if (!r.Differences.empty()) return r;
@@ -73,13 +79,15 @@ CaseResult RunCase(const TestCase& t, const RuleLines& lines) {
     return r;
   }
   r.Finished = true;
-  r.Expectations = ExpectationsOf(c, t);
   CompareValues(t, c, r.Differences);
   if (t.Asked) {
     std::vector<std::string> asked;
     for (const Question& q : c.Asked) asked.push_back(q.Name);
-    if (asked != *t.Asked) AddDifference(r.Differences, " asked", Joined(*t.Asked, ", "), Joined(asked, ", "));
+    if (asked != *t.Asked)
+      AddDifference(r.Differences, " asked", Joined(*t.Asked, ", "), Joined(asked, ", "));
   }
-  if (t.Fired && c.Fired != *t.Fired) AddDifference(r.Differences, " fired", Numbers(*t.Fired), Numbers(c.Fired));
+  if (t.Fired && c.Fired != *t.Fired)
+    AddDifference(r.Differences, " fired", Numbers(*t.Fired), Numbers(c.Fired));
+  if (!r.Differences.empty()) r.Expectations = ExpectationsOf(c, t);
   return r;
 }

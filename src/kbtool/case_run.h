@@ -12,7 +12,7 @@
 struct CaseResult {
   std::vector<std::string> Differences;   // expected against actual, UTF-8; none: it passed
   bool Finished = false;                  // the consultation reached its result
-  std::vector<std::string> Expectations;  // the case's expect lines from what happened
+  std::vector<std::string> Expectations;  // a failed case's expect lines from what happened
   std::vector<std::int32_t> Fired;
   std::vector<std::pair<std::string, std::string>> Answered;  // name, value
 };

@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
-#include <exception>
+#include <stdexcept>
 #include <string_view>
 
 #include "kbtool/knowledge_base.h"
@@ -39,14 +40,25 @@ void PutResult(std::string& out, std::size_t index, const CaseResult& r) {
 }
 
 class Taker {
+ private:
+  // The length before a text and its ":".
+  std::size_t Length() {
+    std::size_t length = 0;
+    const auto [end, error] = std::from_chars(In.data(), In.data() + In.size(), length);
+    if (error != std::errc() || end == In.data() + In.size() || *end != ':')
+      throw std::invalid_argument("no length");
+    In.remove_prefix(static_cast<std::size_t>(end - In.data()) + 1);
+    return length;
+  }
+
  public:
   explicit Taker(std::string_view in) : In(in) {}
   bool More() const { return !In.empty(); }
   std::string Take() {
-    const std::size_t colon = In.find(':');
-    const std::size_t length = std::stoul(std::string(In.substr(0, colon)));
-    std::string s(In.substr(colon + 1, length));
-    In.remove_prefix(colon + 1 + length);
+    const std::size_t length = Length();
+    if (length > In.size()) throw std::out_of_range("a result cut off");
+    std::string s(In.substr(0, length));
+    In.remove_prefix(length);
     return s;
   }
   std::size_t Number() { return std::stoul(Take()); }
@@ -69,17 +81,19 @@ void TakeResults(std::string_view in, std::vector<CaseResult>& results) {
     r.Expectations = t.List();
     for (const std::string& n : t.List()) r.Fired.push_back(std::stoi(n));
     const std::vector<std::string> answered = t.List();
-    for (std::size_t i = 0; i + 1 < answered.size(); i += 2) r.Answered.emplace_back(answered[i], answered[i + 1]);
+    for (std::size_t i = 0; i + 1 < answered.size(); i += 2)
+      r.Answered.emplace_back(answered[i], answered[i + 1]);
   }
 }
 
 // Runs every Jobs-th case from First on this process's own knowledge base.
-std::string RunShare(const std::string& file, const std::vector<const TestCase*>& cases, std::size_t first,
-                     std::size_t jobs) {
+std::string RunShare(const std::string& file, const std::vector<const TestCase*>& cases,
+                     std::size_t first, std::size_t jobs) {
   std::string out;
   RuleLines lines;
   WithKnowledgeBase(file, &lines, [&] {
-    for (std::size_t i = first; i < cases.size(); i += jobs) PutResult(out, i, RunCase(*cases[i], lines));
+    for (std::size_t i = first; i < cases.size(); i += jobs)
+      PutResult(out, i, RunCase(*cases[i], lines));
   });
   return out;
 }
@@ -110,8 +124,8 @@ struct Worker {
   int From = -1;  // the read end of its pipe
 };
 
-Worker StartWorker(const std::string& file, const std::vector<const TestCase*>& cases, std::size_t first,
-                   std::size_t jobs) {
+Worker StartWorker(const std::string& file, const std::vector<const TestCase*>& cases,
+                   std::size_t first, std::size_t jobs) {
   int ends[2];
   if (pipe(ends) != 0) return {};
   const pid_t pid = fork();
@@ -133,14 +147,17 @@ void MarkLost(std::vector<CaseResult>& results, std::size_t first, std::size_t j
   std::string why = "the worker process for this case ";
   why += WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "failed";
   for (std::size_t i = first; i < results.size(); i += jobs)
-    if (results[i].Differences.empty() && !results[i].Finished) results[i].Differences.push_back(why);
+    if (results[i].Differences.empty() && !results[i].Finished)
+      results[i].Differences.push_back(why);
 }
 
 }  // namespace
 
-std::vector<CaseResult> RunCases(const std::string& file, const std::vector<const TestCase*>& cases, int jobs) {
+std::vector<CaseResult> RunCases(const std::string& file, const std::vector<const TestCase*>& cases,
+                                 int jobs) {
   std::vector<CaseResult> results(cases.size());
-  const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), cases.size());
+  const std::size_t workers =
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), cases.size());
   if (workers <= 1) {
     TakeResults(RunShare(file, cases, 0, 1), results);
     return results;

@@ -11,4 +11,5 @@
 
 // Jobs 1 runs the cases here, in this process. The file must load (the caller has seen it
 // do so).
-std::vector<CaseResult> RunCases(const std::string& file, const std::vector<const TestCase*>& cases, int jobs);
+std::vector<CaseResult> RunCases(const std::string& file, const std::vector<const TestCase*>& cases,
+                                 int jobs);

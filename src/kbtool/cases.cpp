@@ -6,11 +6,11 @@
 #include <thread>
 #include <variant>
 
-#include "kb/records.h"
 #include "kbtool/arguments.h"
 #include "kbtool/case_files.h"
 #include "kbtool/case_workers.h"
 #include "kbtool/commands.h"
+#include "kbtool/kb_copy.h"
 #include "kbtool/knowledge_base.h"
 #include "kbtool/rule_file_errors.h"
 #include "platform/cp437.h"
@@ -60,7 +60,8 @@ int UsageError(const std::string& message) {
 }
 
 std::optional<int> JobCount(const std::string& text) {
-  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) return {};
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+    return {};
   const int jobs = std::stoi(text);
   return jobs >= 1 ? std::optional<int>(jobs) : std::nullopt;
 }
@@ -85,7 +86,8 @@ std::variant<TestOptions, int> ParseOptions(int argc, char** argv) {
     } else if (args.IsOption()) {
       const std::string option = args.Take();
       // -j4 as well as -j 4
-      if (option.compare(0, 2, "-j") != 0 || !JobCount(option.substr(2))) return UsageError("unknown option " + option);
+      if (option.compare(0, 2, "-j") != 0 || !JobCount(option.substr(2)))
+        return UsageError("unknown option " + option);
       o.Jobs = *JobCount(option.substr(2));
     } else {
       operands.push_back(args.Take());
@@ -98,32 +100,8 @@ std::variant<TestOptions, int> ParseOptions(int argc, char** argv) {
   return o;
 }
 
-// What coverage counts: every rule, and the menu values of the attributes that are asked.
-struct Coverage {
-  std::vector<std::int32_t> Rules;
-  struct Attribute {
-    std::string Name;
-    bool Concluded = false;
-    std::vector<std::string> Values;
-  };
-  std::vector<Attribute> Attributes;
-};
-
-Coverage CoverageOfLoaded() {
-  Coverage all;
-  RuleList.ForEach([&](ListNode* n) { all.Rules.push_back(static_cast<Rule*>(n)->Number); });
-  AttributeList.ForEach([&](ListNode* n) {
-    const auto* attr = static_cast<::Attribute*>(n);
-    if (attr->LegalValues.IsEmpty()) return;
-    Coverage::Attribute a{std::string(attr->GetName().View()), attr->Concluded != 0, {}};
-    attr->LegalValues.ForEach([&](ListNode* v) { a.Values.emplace_back(static_cast<TextItem*>(v)->GetText().View()); });
-    all.Attributes.push_back(a);
-  });
-  return all;
-}
-
 // A derived attribute's values count only where a case had it asked (no rule settled it).
-void ReportCoverage(const Coverage& all, const RuleLines& lines, const std::vector<CaseResult>& results) {
+void ReportCoverage(const KbCopy& kb, const std::vector<CaseResult>& results) {
   std::set<std::int32_t> fired;
   std::set<std::pair<std::string, std::string>> answered;
   std::set<std::string> asked;
@@ -136,18 +114,22 @@ void ReportCoverage(const Coverage& all, const RuleLines& lines, const std::vect
   }
   std::vector<std::string> missing;
   std::size_t values = 0, given = 0;
-  for (std::int32_t rule : all.Rules)
-    if (!fired.count(rule)) missing.push_back("  never fired: " + RuleAndLine(rule, lines));
-  for (const Coverage::Attribute& a : all.Attributes) {
+  for (const RuleCopy& rule : kb.Rules)
+    if (!fired.count(rule.Number))
+      missing.push_back("  never fired: rule " + std::to_string(rule.Number) + ", line " +
+                        std::to_string(rule.At.Line));
+  for (const AttributeCopy& a : kb.Attributes) {
     if (a.Concluded && !asked.count(a.Name)) continue;
-    for (const std::string& v : a.Values) {
+    for (const std::string& v : a.LegalValues) {
       ++values;
-      if (answered.count({a.Name, v})) ++given;
-      else missing.push_back("  never answered: " + Cp437ToUtf8(a.Name) + " = " + Cp437ToUtf8(v));
+      if (answered.count({a.Name, v}))
+        ++given;
+      else
+        missing.push_back("  never answered: " + Cp437ToUtf8(a.Name) + " = " + Cp437ToUtf8(v));
     }
   }
-  std::printf("coverage: %zu of %zu rules fired, %zu of %zu values answered\n", fired.size(), all.Rules.size(), given,
-              values);
+  std::printf("coverage: %zu of %zu rules fired, %zu of %zu values answered\n", fired.size(),
+              kb.Rules.size(), given, values);
   for (const std::string& line : missing) std::printf("%s\n", line.c_str());
 }
 
@@ -191,10 +173,8 @@ int TestCommand(int argc, char** argv) {
     std::fprintf(stderr, "quimbrel-kb test: %s: %s\n", o.File.c_str(), reason.c_str());
     return FailedExitCode;
   }
-  RuleLines lines;
-  Coverage all;
-  const LoadOutcome outcome = WithKnowledgeBase(o.File, &lines, [&] { all = CoverageOfLoaded(); });
-  if (outcome.ExitCode != 0) {
+  const TracedLoad load(o.File);
+  if (load.Outcome.ExitCode != 0) {
     PrintRuleFileErrors(o.File, stderr);
     return FailedExitCode;
   }
@@ -211,7 +191,8 @@ int TestCommand(int argc, char** argv) {
       (r.Differences.empty() ? passed : updating ? updated : failed)++;
     }
   }
-  std::printf("%zu cases: %zu ok, %zu failed", cases.size(), passed, failed);
+  std::printf("%zu %s: %zu ok, %zu failed", cases.size(), cases.size() == 1 ? "case" : "cases",
+              passed, failed);
   if (o.Update) std::printf(", %zu updated", updated);
   std::printf("\n");
   std::fflush(stdout);
@@ -225,6 +206,6 @@ int TestCommand(int argc, char** argv) {
       first += f.Cases.size();
     }
   }
-  if (o.Coverage) ReportCoverage(all, lines, results);
+  if (o.Coverage) ReportCoverage(load.Kb, results);
   return failed ? FailedExitCode : 0;
 }

@@ -87,7 +87,7 @@ int CheckCommand(int argc, char** argv) {
   std::vector<FileFindings> checked;
   const PrintStyle style{.Colour = ColourWanted(stdout)};
   for (const std::string& file : options.Files) {
-    const std::string reason = UnreadableReason(file);
+    const std::string reason = UnusableRuleFileReason(file);
     if (!reason.empty()) {
       std::fprintf(stderr, "quimbrel-kb check: %s: %s\n", file.c_str(), reason.c_str());
       unreadable = true;

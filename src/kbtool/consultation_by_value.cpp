@@ -5,6 +5,7 @@
 #include "inference/questions.h"
 #include "inference/solver.h"
 #include "kb/records.h"
+#include "kbtool/kb_texts.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "reader/loader.h"
@@ -15,14 +16,6 @@ namespace {
 struct NoAnswer {
   Question Unanswered;
 };
-
-std::string StringOf(const Text& t) { return std::string(t.View()); }
-
-std::vector<std::string> TextsOf(const NodeList& list) {
-  std::vector<std::string> texts;
-  list.ForEach([&](ListNode* n) { texts.push_back(StringOf(static_cast<TextItem*>(n)->GetText())); });
-  return texts;
-}
 
 Question QuestionFor(const Text& name, std::int32_t askingRule) {
   const Attribute* attr = FindAttribute(name, false);
@@ -49,7 +42,8 @@ Consultation ConsultByValue(const AnswerSource& source) {
     int index = 0;
     for (ListNode* n = rule.Premises.First(); n != &premise; n = rule.Premises.Next(n)) ++index;
     const Attribute* attr = FindAttribute(premise.GetAttrName(), false);
-    c.Failed.push_back({rule.Number, index, attr ? TextsOf(attr->Values) : std::vector<std::string>{}});
+    c.Failed.push_back(
+        {rule.Number, index, attr ? TextsOf(attr->Values) : std::vector<std::string>{}});
   });
   try {
     Solve(GoalName, 0);
@@ -80,6 +74,17 @@ std::int32_t RuleLines::LineOf(std::int32_t rule) const {
   return Lines[static_cast<std::size_t>(rule)];
 }
 
+std::vector<std::string> RuleRows(std::int32_t number) {
+  std::vector<std::string> rows;
+  const Rule* rule = RuleNumbered(number);
+  if (!rule) return rows;
+  std::string text(rule->FormatRule().View());
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos; text.erase(0, at + 2))
+    rows.push_back(Cp437ToUtf8(text.substr(0, at)));
+  rows.push_back(Cp437ToUtf8(text));
+  return rows;
+}
+
 std::string RuleAndLine(std::int32_t rule, const RuleLines& lines) {
   return "rule " + std::to_string(rule) + ", line " + std::to_string(lines.LineOf(rule));
 }
@@ -92,8 +97,10 @@ std::string ListedValues(const std::vector<std::string>& values) {
 
 std::string NoAnswerMessage(const Question& q, const RuleLines& lines) {
   std::string message = "no answer for " + Cp437ToUtf8(q.Name) + " (";
-  message += q.AskingRule == 0 ? "asked as the goal" : "asked by " + RuleAndLine(q.AskingRule, lines);
-  message += q.Values.empty() ? "); it takes any typed value" : "); its values are: " + ListedValues(q.Values);
+  message +=
+      q.AskingRule == 0 ? "asked as the goal" : "asked by " + RuleAndLine(q.AskingRule, lines);
+  message += q.Values.empty() ? "); it takes any typed value"
+                              : "); its values are: " + ListedValues(q.Values);
   return message;
 }
 
@@ -102,8 +109,10 @@ std::string BadAnswerMessage(const Answer& a) {
   const std::string clause = Cp437ToUtf8(a.Name) + " = " + Cp437ToUtf8(a.Value);
   if (!attr || attr->LegalValues.IsEmpty()) {
     if (a.Value.size() <= static_cast<std::size_t>(LineInputMax)) return {};
-    return clause + ": a typed answer holds at most " + std::to_string(LineInputMax) + " characters";
+    return clause + ": a typed answer holds at most " + std::to_string(LineInputMax) +
+           " characters";
   }
   if (attr->IsLegalValue(Text(a.Value))) return {};
-  return clause + ": not one of " + Cp437ToUtf8(a.Name) + "'s values: " + ListedValues(TextsOf(attr->LegalValues));
+  return clause + ": not one of " + Cp437ToUtf8(a.Name) +
+         "'s values: " + ListedValues(TextsOf(attr->LegalValues));
 }

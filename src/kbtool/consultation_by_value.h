@@ -28,8 +28,8 @@ struct FailedTry {
 };
 
 struct Consultation {
-  std::vector<Question> Asked;          // in the order asked, each with its answer
-  std::optional<Question> Unanswered;   // the question without an answer, where it stopped
+  std::vector<Question> Asked;         // in the order asked, each with its answer
+  std::optional<Question> Unanswered;  // the question without an answer, where it stopped
   std::string Goal;
   std::vector<std::string> GoalValues;  // in the result line's order
   std::string ResultLine;               // as the result screen words it
@@ -53,6 +53,9 @@ class RuleLines : public LoadListener {
  private:
   std::vector<std::int32_t> Lines;  // by rule number
 };
+
+// The rule numbered Number as the reasoning screen shows it, row by row, in UTF-8.
+std::vector<std::string> RuleRows(std::int32_t number);
 
 // "rule 7, line 30", the way messages name a rule.
 std::string RuleAndLine(std::int32_t rule, const RuleLines& lines);

@@ -5,16 +5,16 @@
 
 #include "inference/solver.h"
 #include "kb/records.h"
+#include "kbtool/kb_texts.h"
 
 namespace {
-
-std::string StringOf(const Text& t) { return std::string(t.View()); }
 
 bool Concludes(const Rule& rule, const std::string& name, const std::string* value) {
   bool found = false;
   rule.Conclusions.ForEach([&](ListNode* n) {
     const auto* clause = static_cast<const Clause*>(n);
-    found = found || (clause->GetAttrName().View() == name && (!value || clause->GetValue().View() == *value));
+    found = found || (clause->GetAttrName().View() == name &&
+                      (!value || clause->GetValue().View() == *value));
   });
   return found;
 }
@@ -26,9 +26,11 @@ const Clause* PremiseAt(const Rule& rule, int index) {
 }
 
 // The first fired rule, in firing order, that concludes Name (= Value when given); 0 if none.
-std::int32_t FirstFiredConcluding(const Consultation& c, const std::string& name, const std::string* value) {
+std::int32_t FirstFiredConcluding(const Consultation& c, const std::string& name,
+                                  const std::string* value) {
   for (std::int32_t number : c.Fired)
-    if (const Rule* rule = RuleNumbered(number); rule && Concludes(*rule, name, value)) return number;
+    if (const Rule* rule = RuleNumbered(number); rule && Concludes(*rule, name, value))
+      return number;
   return 0;
 }
 
@@ -55,7 +57,8 @@ Derivation Derive(const Consultation& c, const std::string& name, const std::str
   if (const Rule* rule = RuleNumbered(d.Rule)) {
     rule->Premises.ForEach([&](ListNode* n) {
       const auto* premise = static_cast<const Clause*>(n);
-      d.From.push_back(Derive(c, StringOf(premise->GetAttrName()), StringOf(premise->GetValue()), onPath));
+      d.From.push_back(
+          Derive(c, StringOf(premise->GetAttrName()), StringOf(premise->GetValue()), onPath));
     });
   }
   onPath.erase({name, value});

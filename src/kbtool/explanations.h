@@ -21,10 +21,10 @@ struct RuleOutcome {
 
 struct WhyNot {
   std::string Name, Value;
-  bool Reached = false;               // then nothing more to say
-  std::vector<RuleOutcome> Rules;     // the rules that conclude it, in rule order
-  bool Asked = false;                 // the attribute was asked ...
-  std::string Answer;                 // ... and answered so
+  bool Reached = false;            // then nothing more to say
+  std::vector<RuleOutcome> Rules;  // the rules that conclude it, in rule order
+  bool Asked = false;              // the attribute was asked ...
+  std::string Answer;              // ... and answered so
 };
 
 WhyNot ExplainWhyNot(const Consultation& c, const std::string& name, const std::string& value);

@@ -44,8 +44,8 @@ std::string Shown(const std::string& cp437) {
 
 std::string Location(const std::string& file, Position at) {
   std::string s = file;
-  if (at.Line > 0) s += ":" + std::to_string(at.Line);
-  if (at.Line > 0 && at.Column > 0) s += ":" + std::to_string(at.Column);
+  if (at.Line > 0) (s += ':') += std::to_string(at.Line);
+  if (at.Line > 0 && at.Column > 0) (s += ':') += std::to_string(at.Column);
   return s;
 }
 
@@ -85,7 +85,11 @@ bool Before(const Finding& a, const Finding& b) {
 
 }  // namespace
 
-std::string Quoted(std::string_view cp437) { return "\"" + Cp437ToUtf8(cp437) + "\""; }
+std::string Quoted(std::string_view cp437) {
+  std::string quoted = "\"";
+  quoted += Cp437ToUtf8(cp437);
+  return quoted += '"';
+}
 
 Finding& FileFindings::Add(Position at, Severity level, std::string code, std::string message) {
   Found.push_back({.At = at, .Level = level, .Code = std::move(code), .Message = std::move(message)});

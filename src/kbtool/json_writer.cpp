@@ -13,31 +13,23 @@ void JsonWriter::BeforeValue() {
   }
 }
 
-JsonWriter& JsonWriter::BeginObject() {
+JsonWriter& JsonWriter::Open(char bracket) {
   BeforeValue();
-  Out += '{';
+  Out += bracket;
   First.push_back(true);
   return *this;
 }
 
-JsonWriter& JsonWriter::EndObject() {
-  Out += '}';
+JsonWriter& JsonWriter::Close(char bracket) {
+  Out += bracket;
   First.pop_back();
   return *this;
 }
 
-JsonWriter& JsonWriter::BeginArray() {
-  BeforeValue();
-  Out += '[';
-  First.push_back(true);
-  return *this;
-}
-
-JsonWriter& JsonWriter::EndArray() {
-  Out += ']';
-  First.pop_back();
-  return *this;
-}
+JsonWriter& JsonWriter::BeginObject() { return Open('{'); }
+JsonWriter& JsonWriter::EndObject() { return Close('}'); }
+JsonWriter& JsonWriter::BeginArray() { return Open('['); }
+JsonWriter& JsonWriter::EndArray() { return Close(']'); }
 
 JsonWriter& JsonWriter::Key(std::string_view key) {
   BeforeValue();

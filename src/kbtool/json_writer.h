@@ -23,6 +23,8 @@ class JsonWriter {
 
  private:
   void BeforeValue();
+  JsonWriter& Open(char bracket);
+  JsonWriter& Close(char bracket);
   std::string Out;
   std::vector<bool> First;  // per open container: nothing written in it yet
   bool AfterKey = false;

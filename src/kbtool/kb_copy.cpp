@@ -21,12 +21,20 @@ void CopyAttributes(KbCopy& kb) {
   }
 }
 
-std::vector<ClauseCopy> CopyClauses(const KbCopy& kb, const NodeList& list, const std::vector<ClauseTrace>& traces) {
+// Each distinct attribute and value of a clause, numbered in the order of the file.
+using PairNumbers = std::unordered_map<std::string, int>;
+
+std::vector<ClauseCopy> CopyClauses(KbCopy& kb, PairNumbers& pairs, const NodeList& list,
+                                    const std::vector<ClauseTrace>& traces) {
   std::vector<ClauseCopy> clauses;
   list.ForEach([&](ListNode* n) {
     const auto* c = static_cast<const Clause*>(n);
     ClauseCopy copy{.Name = Raw(c->GetAttrName()), .Value = Raw(c->GetValue())};
     copy.Attribute = kb.AttributeByName.at(copy.Name);
+    std::string pair = std::to_string(copy.Attribute);
+    (pair += '\n') += copy.Value;
+    copy.Pair = pairs.emplace(std::move(pair), kb.Pairs).first->second;
+    if (copy.Pair == kb.Pairs) ++kb.Pairs;
     if (clauses.size() < traces.size()) copy.Trace = traces[clauses.size()];
     clauses.push_back(std::move(copy));
   });
@@ -34,6 +42,7 @@ std::vector<ClauseCopy> CopyClauses(const KbCopy& kb, const NodeList& list, cons
 }
 
 void CopyRules(KbCopy& kb, const LoadTrace& trace) {
+  PairNumbers pairs;
   RuleList.ForEach([&](ListNode* n) {
     const auto* r = static_cast<const Rule*>(n);
     const std::size_t index = kb.Rules.size();
@@ -41,8 +50,8 @@ void CopyRules(KbCopy& kb, const LoadTrace& trace) {
     const RuleTrace& t = index < trace.Rules.size() ? trace.Rules[index] : untraced;
     kb.Rules.push_back({.Number = r->Number,
                         .At = t.At,
-                        .Premises = CopyClauses(kb, r->Premises, t.Premises),
-                        .Conclusions = CopyClauses(kb, r->Conclusions, t.Conclusions)});
+                        .Premises = CopyClauses(kb, pairs, r->Premises, t.Premises),
+                        .Conclusions = CopyClauses(kb, pairs, r->Conclusions, t.Conclusions)});
     for (const ClauseCopy& c : kb.Rules.back().Conclusions) {
       std::vector<int>& by = kb.Attributes[c.Attribute].ConcludedBy;
       if (by.empty() || by.back() != static_cast<int>(index)) by.push_back(static_cast<int>(index));
@@ -55,6 +64,15 @@ void CopyRules(KbCopy& kb, const LoadTrace& trace) {
 const AttributeCopy* KbCopy::Find(const std::string& name) const {
   auto it = AttributeByName.find(name);
   return it == AttributeByName.end() ? nullptr : &Attributes[it->second];
+}
+
+std::string RuleText(const RuleCopy& rule) {
+  auto clauses = [](const std::vector<ClauseCopy>& list) {
+    std::string text;
+    for (const ClauseCopy& c : list) text += (text.empty() ? "" : " & ") + c.Name + " = " + c.Value;
+    return text;
+  };
+  return "if " + clauses(rule.Premises) + " then " + clauses(rule.Conclusions) + ".";
 }
 
 KbCopy CopyKnowledgeBase(const LoadTrace& trace) {

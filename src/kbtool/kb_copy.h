@@ -14,6 +14,7 @@
 struct ClauseCopy {
   std::string Name, Value;
   int Attribute = -1;  // index into Attributes
+  int Pair = -1;       // the same for the same attribute and value, from 0 on
   ClauseTrace Trace;
 };
 
@@ -40,9 +41,13 @@ struct KbCopy {
   std::string Goal;
   Position GoalAt;  // the goal's name in the first goal statement
   int GoalAttribute = -1;  // -1 when no clause or prompt names it
+  int Pairs = 0;           // distinct attributes and values of clauses
 
   const AttributeCopy* Find(const std::string& name) const;
 };
+
+// The rule on one line, as it could be written: "if a = b & c = d then e = f.".
+std::string RuleText(const RuleCopy& rule);
 
 // Copies the program's lists as they stand after a load that Trace heard.
 KbCopy CopyKnowledgeBase(const LoadTrace& trace);

@@ -24,3 +24,6 @@ LoadOutcome WithKnowledgeBase(const std::string& file, LoadListener* listener,
 
 // Why File cannot be read at all ("No such file or directory"); empty when it can.
 std::string UnreadableReason(const std::string& file);
+// The same for a rule file, which must also be a regular file, as the program takes only
+// those.
+std::string UnusableRuleFileReason(const std::string& file);

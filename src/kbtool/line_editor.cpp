@@ -9,7 +9,7 @@
 namespace {
 
 // The terminal's modes while a line is edited: keys one at a time, no echo; the signal
-// keys keep their meaning.
+// keys keep their meaning. Keys typed ahead stay for the next line.
 class RawInput {
  public:
   RawInput() {
@@ -18,10 +18,10 @@ class RawInput {
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    Ok = Ok && tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0;
+    Ok = Ok && tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0;
   }
   ~RawInput() {
-    if (Ok) tcsetattr(STDIN_FILENO, TCSAFLUSH, &Saved);
+    if (Ok) tcsetattr(STDIN_FILENO, TCSADRAIN, &Saved);
   }
   RawInput(const RawInput&) = delete;
   RawInput& operator=(const RawInput&) = delete;
@@ -56,7 +56,8 @@ std::size_t Columns(const std::string& s, std::size_t from, std::size_t to) {
 
 void Redraw(const std::string& prompt, const std::string& line, std::size_t cursor) {
   std::string out = "\r" + prompt + line + "\x1b[K";
-  if (const std::size_t back = Columns(line, cursor, line.size())) out += "\x1b[" + std::to_string(back) + "D";
+  if (const std::size_t back = Columns(line, cursor, line.size()))
+    out += "\x1b[" + std::to_string(back) + "D";
   std::fputs(out.c_str(), stderr);
   std::fflush(stderr);
 }
@@ -91,9 +92,12 @@ std::optional<std::string> EditLine(const std::string& prompt) {
     int c = ReadByte();
     if (c == 0x1B) c = 0x100 + EscapeKey();
     switch (c) {
-      case -1: return std::nullopt;
+      case -1:
+        return std::nullopt;
       case '\r':
-      case '\n': std::fputs("\n", stderr); return line;
+      case '\n':
+        std::fputs("\n", stderr);
+        return line;
       case 4:  // Ctrl-D
         if (line.empty()) {
           std::fputs("\n", stderr);
@@ -108,17 +112,29 @@ std::optional<std::string> EditLine(const std::string& prompt) {
         cursor = from;
         break;
       }
-      case 0x100 + '3': line.erase(cursor, CharAfter(line, cursor) - cursor); break;
+      case 0x100 + '3':
+        line.erase(cursor, CharAfter(line, cursor) - cursor);
+        break;
       case 0x100 + 'D':
-      case 2: cursor = CharBefore(line, cursor); break;  // Left, Ctrl-B
+      case 2:
+        cursor = CharBefore(line, cursor);
+        break;  // Left, Ctrl-B
       case 0x100 + 'C':
-      case 6: cursor = CharAfter(line, cursor); break;  // Right, Ctrl-F
+      case 6:
+        cursor = CharAfter(line, cursor);
+        break;  // Right, Ctrl-F
       case 0x100 + 'H':
-      case 1: cursor = 0; break;  // Home, Ctrl-A
+      case 1:
+        cursor = 0;
+        break;  // Home, Ctrl-A
       case 0x100 + 'F':
-      case 5: cursor = line.size(); break;  // End, Ctrl-E
-      case 11: line.erase(cursor); break;   // Ctrl-K
-      case 21:                              // Ctrl-U
+      case 5:
+        cursor = line.size();
+        break;  // End, Ctrl-E
+      case 11:
+        line.erase(cursor);
+        break;  // Ctrl-K
+      case 21:  // Ctrl-U
         line.erase(0, cursor);
         cursor = 0;
         break;

@@ -1,9 +1,9 @@
 // Findings of the load itself: how it ended, and what the reader passed over.
 #include <algorithm>
-#include <array>
 #include <string_view>
 
 #include "kbtool/checks.h"
+#include "kbtool/spelling.h"
 #include "platform/dos.h"
 #include "reader/scanner.h"
 
@@ -138,35 +138,17 @@ void CheckIntro(const LoadTrace& trace, FileFindings& findings) {
                    ", is not read");
 }
 
-// The number of edits (a character changed, added, removed, or two swapped) from A to
-// B, where that is at most one; 2 otherwise.
-int SmallEditDistance(std::string_view a, std::string_view b) {
-  if (a == b) return 0;
-  if (a.size() > b.size()) std::swap(a, b);
-  if (b.size() - a.size() > 1) return 2;
-  std::size_t i = 0;
-  while (i < a.size() && a[i] == b[i]) ++i;
-  if (a.size() == b.size()) {
-    if (a.substr(i + 1) == b.substr(i + 1)) return 1;
-    const bool swapped = i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && a.substr(i + 2) == b.substr(i + 2);
-    return swapped ? 1 : 2;
-  }
-  return a.substr(i) == b.substr(i + 1) ? 1 : 2;
-}
-
 // Why a skipped word may have been meant as a keyword, or empty.
 std::string KeywordHint(const std::string& word) {
-  static constexpr std::array<std::string_view, 5> Keywords = {"if", "then", "prompt", "goal", "intro"};
   const std::string lower(LowerCaseCopy(Text(word)).View());
-  const std::size_t text = lower.find_first_not_of("\t");
-  for (std::string_view keyword : Keywords) {
-    if (text > 0 && text != std::string::npos && std::string_view(lower).substr(text) == keyword)
-      return " (a tab before " + Quoted(keyword) + " makes it no keyword: indent with blanks)";
+  const std::size_t text = lower.find_first_not_of('\t');
+  if (text > 0 && text != std::string::npos) {
+    const std::string_view rest = std::string_view(lower).substr(text);
+    if (rest == "if" || rest == "prompt" || rest == "goal" || rest == "intro")
+      return " (a tab before " + Quoted(rest) + " makes it no keyword: indent with blanks)";
   }
-  if (lower.size() < 2) return "";
-  for (std::string_view keyword : Keywords)
-    if (SmallEditDistance(lower, keyword) == 1) return " (is " + Quoted(word) + " a misspelt " + Quoted(keyword) + "?)";
-  return "";
+  const std::string_view keyword = MisspeltKeyword(lower);
+  return keyword.empty() ? "" : " (is " + Quoted(word) + " a misspelt " + Quoted(keyword) + "?)";
 }
 
 void CheckSkippedWords(const LoadTrace& trace, FileFindings& findings) {

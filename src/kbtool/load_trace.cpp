@@ -1,5 +1,6 @@
 #include "kbtool/load_trace.h"
 
+#include "kbtool/spelling.h"
 #include "reader/scanner.h"
 
 namespace {
@@ -10,7 +11,7 @@ std::string Raw(const Text& t) { return std::string(t.View()); }
 bool IsSuspicious(const Text& token, bool isConclusion) {
   const Text word = LowerCaseCopy(token);
   return word == "=" || word == "if" || word == "prompt" || word == "goal" || word == "intro" ||
-         (isConclusion && word == "then");
+         (isConclusion ? word == "then" : MisspeltKeyword(word.View()) == "then");
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <map>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "kbtool/checks.h"
 #include "kbtool/dependencies.h"
+#include "kbtool/spelling.h"
 #include "reader/scanner.h"
 
 namespace {
@@ -91,15 +91,6 @@ void CheckReach(const KbCopy& kb, const Reach& reach, FileFindings& findings) {
   }
 }
 
-// Case, blanks and hyphens set aside.
-std::string Folded(const std::string& text) {
-  std::string folded;
-  const Text lower = LowerCaseCopy(Text(text));
-  for (char c : lower.View())
-    if (c != ' ' && c != '-') folded += c;
-  return folded;
-}
-
 void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFindings& findings) {
   std::unordered_map<std::string, std::size_t> names;
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
@@ -118,13 +109,15 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
     Position At;
   };
   std::unordered_map<std::string, Spelling> spellings;  // attribute and folded value
-  std::unordered_set<std::string> seen;                 // attribute and value
+  std::vector<bool> seen(kb.Pairs);
   for (const RuleCopy& r : kb.Rules) {
     for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
       for (const ClauseCopy& c : *clauses) {
-        const std::string attribute = std::to_string(c.Attribute) + "\n";
-        if (!seen.insert(attribute + c.Value).second) continue;
-        auto [it, fresh] = spellings.emplace(attribute + Folded(c.Value), Spelling{c.Value, c.Trace.ValueAt});
+        if (seen[c.Pair]) continue;
+        seen[c.Pair] = true;
+        std::string folded = std::to_string(c.Attribute);
+        (folded += '\n') += Folded(c.Value);
+        auto [it, fresh] = spellings.emplace(std::move(folded), Spelling{c.Value, c.Trace.ValueAt});
         if (fresh) continue;
         Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "similar-values",
                                   "value " + Quoted(c.Value) + " of " + Quoted(c.Name) + " differs from " +
@@ -137,13 +130,12 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
 }
 
 void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
-  std::unordered_set<std::string> concluded;  // attribute and value
+  std::vector<bool> concluded(kb.Pairs);
   for (const RuleCopy& r : kb.Rules)
-    for (const ClauseCopy& c : r.Conclusions) concluded.insert(std::to_string(c.Attribute) + "\n" + c.Value);
+    for (const ClauseCopy& c : r.Conclusions) concluded[c.Pair] = true;
   for (const RuleCopy& r : kb.Rules) {
     for (const ClauseCopy& c : r.Premises) {
-      if (!kb.Attributes[c.Attribute].Concluded || concluded.count(std::to_string(c.Attribute) + "\n" + c.Value))
-        continue;
+      if (!kb.Attributes[c.Attribute].Concluded || concluded[c.Pair]) continue;
       findings.Add(c.Trace.ValueAt, Severity::Warning, "unconcluded-value",
                    "no rule concludes " + Quoted(c.Name + " = " + c.Value) + ": " + RuleName(r) +
                        " can hold only if " + Quoted(c.Name) + " is asked");
@@ -151,30 +143,46 @@ void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
   }
 }
 
-// The first word of a value that a value seldom holds, and what it tells.
+// A word a value seldom holds tells what the statement lost: its "then", its full stop
+// or an "&"; the statement after it may then be read as part of the value.
+std::string SwallowedMessage(const ClauseCopy& c, bool conclusion, const TracedToken*& at) {
+  const std::vector<TracedToken>& words = c.Trace.Suspicious;
+  auto lower = [](const TracedToken& t) { return std::string(LowerCaseCopy(Text(t.Text)).View()); };
+  const auto misspelt = std::find_if(words.begin(), words.end(), [&](const TracedToken& t) {
+    return lower(t) != "=" && lower(t) != "then" && MisspeltKeyword(lower(t)) == "then";
+  });
+  const auto keyword = std::find_if(words.begin(), words.end(), [&](const TracedToken& t) {
+    return lower(t) != "=" && MisspeltKeyword(lower(t)).empty();
+  });
+  std::string swallowed;
+  if (keyword != words.end() && lower(*keyword) != "then")
+    swallowed = "the " + (lower(*keyword) == "if" ? std::string("rule") : lower(*keyword)) + " statement at line " +
+                std::to_string(keyword->At.Line);
+  const std::string value = "value of " + Quoted(c.Name);
+  if (!conclusion && misspelt != words.end()) {
+    at = &*misspelt;
+    return value + " holds " + Quoted(misspelt->Text) + " (a misspelt \"then\"?): it runs on to the next \"then\"" +
+           (swallowed.empty() ? "" : ", over " + swallowed);
+  }
+  if (!swallowed.empty()) {
+    at = &*keyword;
+    return value + " holds " + Quoted(keyword->Text) + ": " + swallowed + " is read as part of it (is " +
+           (conclusion ? "a full stop" : "\"then\"") + " missing?)";
+  }
+  at = keyword != words.end() ? &*keyword : &words.front();
+  if (lower(*at) == "then") return value + " holds \"then\": is a full stop missing before it?";
+  return value + " holds \"=\": is " + (conclusion ? "an \"&\" or a full stop" : "an \"&\" or \"then\"") +
+         " missing before it?";
+}
+
 void CheckSwallowedStatements(const KbCopy& kb, FileFindings& findings) {
   for (const RuleCopy& r : kb.Rules) {
     for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
-      const bool conclusion = clauses == &r.Conclusions;
       for (const ClauseCopy& c : *clauses) {
-        const std::vector<TracedToken>& words = c.Trace.Suspicious;
-        if (words.empty()) continue;
-        auto keyword = std::find_if(words.begin(), words.end(), [](const TracedToken& t) { return t.Text != "="; });
-        const TracedToken& word = keyword != words.end() ? *keyword : words.front();
-        const std::string lower(LowerCaseCopy(Text(word.Text)).View());
-        std::string message = "value of " + Quoted(c.Name) + " holds " + Quoted(word.Text);
-        if (lower == "=") {
-          message += conclusion ? ": is an \"&\" or a full stop missing before it?"
-                                : ": is an \"&\" or \"then\" missing before it?";
-        } else if (lower == "then") {
-          message += ": is a full stop missing before it?";
-        } else {
-          const std::string statement = lower == "if" ? "rule" : lower;
-          message += " from line " + std::to_string(word.At.Line) + ": the " + statement +
-                     " statement there is read as part of this value (is " +
-                     (conclusion ? "a full stop" : "\"then\"") + " missing?)";
-        }
-        Finding& f = findings.Add(word.At, Severity::Warning, "swallowed-statement", message);
+        if (c.Trace.Suspicious.empty()) continue;
+        const TracedToken* at = nullptr;
+        const std::string message = SwallowedMessage(c, clauses == &r.Conclusions, at);
+        Finding& f = findings.Add(at->At, Severity::Warning, "swallowed-statement", message);
         f.Notes.push_back(Note(c.Trace.ValueAt, "swallowed-statement",
                                "the value of " + Quoted(c.Name) + " in " + RuleName(r) + " begins here"));
       }

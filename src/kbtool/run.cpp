@@ -62,7 +62,9 @@ struct RunOptions {
   std::string Record, CaseName;
 };
 
-void Complain(const std::string& message) { std::fprintf(stderr, "quimbrel-kb run: %s\n", message.c_str()); }
+void Complain(const std::string& message) {
+  std::fprintf(stderr, "quimbrel-kb run: %s\n", message.c_str());
+}
 
 int UsageError(const std::string& message) {
   Complain(message);
@@ -98,7 +100,8 @@ std::variant<RunOptions, int> ParseOptions(int argc, char** argv) {
       if (!target) return UsageError("--why-not takes 'NAME = VALUE', not '" + *text + "'");
       o.WhyNot.push_back(*target);
     } else if (std::optional<std::string> format = args.Option("--format")) {
-      if (*format != "text" && *format != "json") return UsageError("--format is text or json, not '" + *format + "'");
+      if (*format != "text" && *format != "json")
+        return UsageError("--format is text or json, not '" + *format + "'");
       o.Json = *format == "json";
     } else if (std::optional<std::string> cases = args.Option("--record")) {
       o.Record = *cases;
@@ -117,14 +120,15 @@ std::variant<RunOptions, int> ParseOptions(int argc, char** argv) {
     }
   }
   if (!args.Error.empty()) return UsageError(args.Error);
-  if (files.size() != 1) return UsageError(files.empty() ? "no rule file given" : "one rule file at a time");
+  if (files.size() != 1)
+    return UsageError(files.empty() ? "no rule file given" : "one rule file at a time");
   o.File = files.front();
   return o;
 }
 
-std::string Utf8(const std::string& cp437) { return Cp437ToUtf8(cp437); }
-
-std::string Clause(const std::string& name, const std::string& value) { return Utf8(name) + " = " + Utf8(value); }
+std::string Clause(const std::string& name, const std::string& value) {
+  return Cp437ToUtf8(name) + " = " + Cp437ToUtf8(value);
+}
 
 std::string Located(const Answer& a, const char* severity, const std::string& message) {
   return a.Origin + ": " + severity + ": " + message;
@@ -144,7 +148,7 @@ bool AnswersAreGood(const RunOptions& o) {
 bool WhyNotTargetsExist(const RunOptions& o) {
   for (const Answer& target : o.WhyNot) {
     if (!FindAttribute(Text(target.Name), false)) {
-      UsageError("--why-not: the knowledge base has no attribute " + Utf8(target.Name));
+      UsageError("--why-not: the knowledge base has no attribute " + Cp437ToUtf8(target.Name));
       return false;
     }
   }
@@ -160,23 +164,11 @@ bool AllAnswersAsked(const RunOptions& o, const Consultation& c) {
     if (asked.count(a.Name)) continue;
     all = false;
     const std::string message = FindAttribute(Text(a.Name), false)
-                                    ? Utf8(a.Name) + " is never asked in this consultation"
-                                    : "the knowledge base has no attribute " + Utf8(a.Name);
+                                    ? Cp437ToUtf8(a.Name) + " is never asked in this consultation"
+                                    : "the knowledge base has no attribute " + Cp437ToUtf8(a.Name);
     std::fprintf(stderr, "%s\n", Located(a, o.Strict ? "error" : "warning", message).c_str());
   }
   return all || !o.Strict;
-}
-
-// The rule's text as the reasoning screen shows it, its rows apart.
-std::vector<std::string> RuleRows(std::int32_t number) {
-  std::vector<std::string> rows;
-  const Rule* rule = RuleNumbered(number);
-  if (!rule) return rows;
-  std::string text(rule->FormatRule().View());
-  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos; text.erase(0, at + 2))
-    rows.push_back(Utf8(text.substr(0, at)));
-  rows.push_back(Utf8(text));
-  return rows;
 }
 
 struct Report {
@@ -189,13 +181,16 @@ struct Report {
 
 void AddDerivationText(std::string& out, const Derivation& d, const RuleLines& lines, int depth) {
   out += std::string(2 * depth, ' ') + Clause(d.Name, d.Value);
-  out += d.Answered ? "  (answered)" : d.Rule ? "  (" + RuleAndLine(d.Rule, lines) + ")" : "  (see above)";
+  out += d.Answered ? "  (answered)"
+         : d.Rule   ? "  (" + RuleAndLine(d.Rule, lines) + ")"
+                    : "  (see above)";
   out += "\n";
   for (const Derivation& from : d.From) AddDerivationText(out, from, lines, depth + 1);
 }
 
 std::string WhatItHeld(const std::string& name, const std::vector<std::string>& values) {
-  return values.empty() ? Utf8(name) + " had no value" : Utf8(name) + " was " + ListedValues(values);
+  return values.empty() ? Cp437ToUtf8(name) + " had no value"
+                        : Cp437ToUtf8(name) + " was " + ListedValues(values);
 }
 
 void AddWhyNotText(std::string& out, const WhyNot& w, const RuleLines& lines) {
@@ -208,21 +203,25 @@ void AddWhyNotText(std::string& out, const WhyNot& w, const RuleLines& lines) {
   for (const RuleOutcome& r : w.Rules) {
     out += "  " + RuleAndLine(r.Rule, lines) + ": ";
     if (r.Tried)
-      out += "failed at " + Clause(r.Attribute, r.Value) + ": " + WhatItHeld(r.Attribute, r.ValuesThen);
+      out += "failed at " + Clause(r.Attribute, r.Value) + ": " +
+             WhatItHeld(r.Attribute, r.ValuesThen);
     else if (r.SettledBy)
-      out += "never tried: " + RuleAndLine(r.SettledBy, lines) + " settled " + Utf8(w.Name) + " first";
+      out += "never tried: " + RuleAndLine(r.SettledBy, lines) + " settled " + Cp437ToUtf8(w.Name) +
+             " first";
     else
-      out += "never tried: " + Utf8(w.Name) + " was not needed";
+      out += "never tried: " + Cp437ToUtf8(w.Name) + " was not needed";
     out += "\n";
   }
-  if (w.Asked) out += "  " + Utf8(w.Name) + " was asked and answered " + Utf8(w.Answer) + "\n";
+  if (w.Asked)
+    out += "  " + Cp437ToUtf8(w.Name) + " was asked and answered " + Cp437ToUtf8(w.Answer) + "\n";
 }
 
 std::string TextReport(const Report& r) {
   std::string out;
-  for (const Question& q : r.C.Asked) out += Utf8(q.Wording) + "\n  " + Clause(q.Name, q.Answer) + "\n";
+  for (const Question& q : r.C.Asked)
+    out += Cp437ToUtf8(q.Wording) + "\n  " + Clause(q.Name, q.Answer) + "\n";
   if (r.C.Unanswered) return out;
-  out += Utf8(r.C.ResultLine) + "\n";
+  out += Cp437ToUtf8(r.C.ResultLine) + "\n";
   if (r.Options.Reasoning) {
     out += "\nreasoning:\n";
     if (r.C.Fired.empty()) out += "  no rule fired\n";
@@ -249,22 +248,30 @@ void WriteRule(JsonWriter& j, std::int32_t rule, const RuleLines& lines) {
 
 void WriteStrings(JsonWriter& j, const std::vector<std::string>& texts) {
   j.BeginArray();
-  for (const std::string& t : texts) j.String(Utf8(t));
+  for (const std::string& t : texts) j.String(Cp437ToUtf8(t));
   j.EndArray();
 }
 
 void WriteQuestion(JsonWriter& j, const Question& q, const RuleLines& lines, bool answered) {
-  j.BeginObject().Key("attribute").String(Utf8(q.Name)).Key("question").String(Utf8(q.Wording));
+  j.BeginObject()
+      .Key("attribute")
+      .String(Cp437ToUtf8(q.Name))
+      .Key("question")
+      .String(Cp437ToUtf8(q.Wording));
   j.Key("asked_by");
   WriteRule(j, q.AskingRule, lines);
   j.Key("values");
   WriteStrings(j, q.Values);
-  if (answered) j.Key("answer").String(Utf8(q.Answer));
+  if (answered) j.Key("answer").String(Cp437ToUtf8(q.Answer));
   j.EndObject();
 }
 
 void WriteDerivation(JsonWriter& j, const Derivation& d, const RuleLines& lines) {
-  j.BeginObject().Key("attribute").String(Utf8(d.Name)).Key("value").String(Utf8(d.Value));
+  j.BeginObject()
+      .Key("attribute")
+      .String(Cp437ToUtf8(d.Name))
+      .Key("value")
+      .String(Cp437ToUtf8(d.Value));
   j.Key("answered").Bool(d.Answered).Key("by");
   WriteRule(j, d.Rule, lines);
   j.Key("from").BeginArray();
@@ -273,13 +280,23 @@ void WriteDerivation(JsonWriter& j, const Derivation& d, const RuleLines& lines)
 }
 
 void WriteWhyNot(JsonWriter& j, const WhyNot& w, const RuleLines& lines) {
-  j.BeginObject().Key("attribute").String(Utf8(w.Name)).Key("value").String(Utf8(w.Value));
+  j.BeginObject()
+      .Key("attribute")
+      .String(Cp437ToUtf8(w.Name))
+      .Key("value")
+      .String(Cp437ToUtf8(w.Value));
   j.Key("reached").Bool(w.Reached).Key("rules").BeginArray();
   for (const RuleOutcome& r : w.Rules) {
-    j.BeginObject().Key("rule").Number(r.Rule).Key("line").Number(lines.LineOf(r.Rule)).Key("tried").Bool(r.Tried);
+    j.BeginObject()
+        .Key("rule")
+        .Number(r.Rule)
+        .Key("line")
+        .Number(lines.LineOf(r.Rule))
+        .Key("tried")
+        .Bool(r.Tried);
     if (r.Tried) {
-      j.Key("failed_premise").BeginObject().Key("attribute").String(Utf8(r.Attribute));
-      j.Key("value").String(Utf8(r.Value)).EndObject().Key("values_then");
+      j.Key("failed_premise").BeginObject().Key("attribute").String(Cp437ToUtf8(r.Attribute));
+      j.Key("value").String(Cp437ToUtf8(r.Value)).EndObject().Key("values_then");
       WriteStrings(j, r.ValuesThen);
     } else {
       j.Key("settled_by");
@@ -288,7 +305,7 @@ void WriteWhyNot(JsonWriter& j, const WhyNot& w, const RuleLines& lines) {
     j.EndObject();
   }
   j.EndArray();
-  if (w.Asked) j.Key("answer").String(Utf8(w.Answer));
+  if (w.Asked) j.Key("answer").String(Cp437ToUtf8(w.Answer));
   j.EndObject();
 }
 
@@ -302,8 +319,8 @@ std::string JsonReport(const Report& r) {
     WriteQuestion(j, *r.C.Unanswered, r.Lines, false);
     return j.EndObject().Json() + "\n";
   }
-  j.Key("result").BeginObject().Key("line").String(Utf8(r.C.ResultLine));
-  j.Key("attribute").String(Utf8(r.C.Goal)).Key("values");
+  j.Key("result").BeginObject().Key("line").String(Cp437ToUtf8(r.C.ResultLine));
+  j.Key("attribute").String(Cp437ToUtf8(r.C.Goal)).Key("values");
   WriteStrings(j, r.C.GoalValues);
   j.EndObject();
   if (r.Options.Reasoning) {
@@ -311,7 +328,13 @@ std::string JsonReport(const Report& r) {
     for (std::int32_t rule : r.C.Fired) {
       std::string text;
       for (const std::string& row : RuleRows(rule)) text += (text.empty() ? "" : "\n") + row;
-      j.BeginObject().Key("rule").Number(rule).Key("line").Number(r.Lines.LineOf(rule)).Key("text").String(text);
+      j.BeginObject()
+          .Key("rule")
+          .Number(rule)
+          .Key("line")
+          .Number(r.Lines.LineOf(rule))
+          .Key("text")
+          .String(text);
       j.EndObject();
     }
     j.EndArray();
@@ -343,7 +366,8 @@ std::string RecordedName(const RunOptions& o, const Consultation& c) {
 bool RecordCase(const RunOptions& o, const Consultation& c) {
   const std::string name = RecordedName(o, c);
   std::string before;
-  if (std::optional<SourceText> existing = ReadSourceText(o.Record); existing && !existing->Raw.empty())
+  if (std::optional<SourceText> existing = ReadSourceText(o.Record);
+      existing && !existing->Raw.empty())
     before = "\n";
   std::ofstream out(o.Record, std::ios::app | std::ios::binary);
   out << before;
@@ -353,7 +377,8 @@ bool RecordCase(const RunOptions& o, const Consultation& c) {
     Complain("cannot write the case file " + o.Record);
     return false;
   }
-  std::fprintf(stderr, "quimbrel-kb run: recorded the case \"%s\" in %s\n", name.c_str(), o.Record.c_str());
+  std::fprintf(stderr, "quimbrel-kb run: recorded the case \"%s\" in %s\n", name.c_str(),
+               o.Record.c_str());
   return true;
 }
 
@@ -370,7 +395,8 @@ int HoldConsultation(const RunOptions& o, const RuleLines& lines) {
   });
   Report report{o, lines, c, {}, {}};
   if (!c.Unanswered) {
-    for (const Answer& target : o.WhyNot) report.WhyNots.push_back(ExplainWhyNot(c, target.Name, target.Value));
+    for (const Answer& target : o.WhyNot)
+      report.WhyNots.push_back(ExplainWhyNot(c, target.Name, target.Value));
     if (o.How) report.How = ExplainHow(c);
   }
   std::fputs((o.Json ? JsonReport(report) : TextReport(report)).c_str(), stdout);
@@ -396,7 +422,8 @@ int RunCommand(int argc, char** argv) {
   }
   RuleLines lines;
   int code = 0;
-  const LoadOutcome outcome = WithKnowledgeBase(o.File, &lines, [&] { code = HoldConsultation(o, lines); });
+  const LoadOutcome outcome =
+      WithKnowledgeBase(o.File, &lines, [&] { code = HoldConsultation(o, lines); });
   if (outcome.ExitCode != 0) {
     PrintRuleFileErrors(o.File, stderr);
     return RuleFileExitCode;

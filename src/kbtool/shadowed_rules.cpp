@@ -12,31 +12,22 @@ namespace {
 // one premise are looked up, so that a rule costs no more than a few thousand look-ups.
 constexpr std::size_t AllSubsetsUpTo = 12;
 
-using PremiseSet = std::vector<int>;  // sorted premise numbers, each once
+using PremiseSet = std::vector<int>;  // sorted pair numbers of premises, each once
 
-std::string Key(const PremiseSet& set) {
-  std::string key;
-  for (int p : set) key += std::to_string(p) + ",";
-  return key;
+PremiseSet PremisesOf(const RuleCopy& r) {
+  PremiseSet set;
+  for (const ClauseCopy& c : r.Premises) set.push_back(c.Pair);
+  std::sort(set.begin(), set.end());
+  set.erase(std::unique(set.begin(), set.end()), set.end());
+  return set;
 }
 
-// Numbers each distinct premise (attribute and value) of the knowledge base.
-class PremiseNumbers {
- public:
-  PremiseSet Of(const RuleCopy& r) {
-    PremiseSet set;
-    for (const ClauseCopy& c : r.Premises) set.push_back(Number(std::to_string(c.Attribute) + "\n" + c.Value));
-    std::sort(set.begin(), set.end());
-    set.erase(std::unique(set.begin(), set.end()), set.end());
-    return set;
-  }
-
- private:
-  int Number(const std::string& premise) {
-    return Numbers.emplace(premise, static_cast<int>(Numbers.size())).first->second;
-  }
-  std::unordered_map<std::string, int> Numbers;
-};
+// The attribute and a set of premises, as the bytes of their numbers.
+std::string Key(int attribute, const PremiseSet& set) {
+  std::string key(reinterpret_cast<const char*>(&attribute), sizeof attribute);
+  key.append(reinterpret_cast<const char*>(set.data()), set.size() * sizeof(int));
+  return key;
+}
 
 std::vector<PremiseSet> SubsetsToTry(const PremiseSet& set) {
   std::vector<PremiseSet> subsets;
@@ -99,12 +90,10 @@ void Report(const KbCopy& kb, const RuleCopy& later, const RuleCopy& earlier, in
 }  // namespace
 
 void CheckShadowedRules(const KbCopy& kb, FileFindings& findings) {
-  PremiseNumbers numbers;
-  // For each attribute: the first rule for it with each set of premises.
-  std::unordered_map<int, std::unordered_map<std::string, int>> firstWith;
+  std::unordered_map<std::string, int> firstWith;  // the first rule for an attribute with a set of premises
   for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
     const RuleCopy& r = kb.Rules[i];
-    const PremiseSet set = numbers.Of(r);
+    const PremiseSet set = PremisesOf(r);
     const std::vector<PremiseSet> subsets = SubsetsToTry(set);
     std::vector<int> attributes;
     for (const ClauseCopy& c : r.Conclusions) attributes.push_back(c.Attribute);
@@ -115,10 +104,9 @@ void CheckShadowedRules(const KbCopy& kb, FileFindings& findings) {
     bool everyAttribute = true;
     for (int a : attributes) {
       int earliest = -1;
-      auto& earlier = firstWith[a];
       for (const PremiseSet& subset : subsets) {
-        auto it = earlier.find(Key(subset));
-        if (it != earlier.end() && (earliest < 0 || it->second < earliest)) earliest = it->second;
+        auto it = firstWith.find(Key(a, subset));
+        if (it != firstWith.end() && (earliest < 0 || it->second < earliest)) earliest = it->second;
       }
       if (earliest < 0) everyAttribute = false;
       if (earliest >= 0 && shadowedBy < 0) {
@@ -127,7 +115,6 @@ void CheckShadowedRules(const KbCopy& kb, FileFindings& findings) {
       }
     }
     if (everyAttribute && shadowedBy >= 0) Report(kb, r, kb.Rules[shadowedBy], shadowedFor, findings);
-    const std::string key = Key(set);
-    for (int a : attributes) firstWith[a].emplace(key, static_cast<int>(i));
+    for (int a : attributes) firstWith.emplace(Key(a, set), static_cast<int>(i));
   }
 }

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "inference/solver.h"
-#include "kb/records.h"
 #include "kbtool/answers.h"
 #include "kbtool/line_editor.h"
 #include "platform/console.h"
@@ -11,10 +9,10 @@
 
 namespace {
 
-void ShowOnTerminal(const std::string& cp437) { std::fputs(Cp437ToUtf8(cp437).c_str(), stderr); }
+void ShowLine(const std::string& utf8) { std::fprintf(stderr, "%s\n", utf8.c_str()); }
 
 void ShowMenu(const Question& q) {
-  ShowOnTerminal(q.Wording + "\n");
+  ShowLine(Cp437ToUtf8(q.Wording));
   if (q.Values.empty()) return;
   std::fputs("  0 - explanation\n", stderr);
   for (std::size_t k = 0; k < q.Values.size(); ++k)
@@ -22,14 +20,12 @@ void ShowMenu(const Question& q) {
 }
 
 void ShowExplanation(const Question& q, const RuleLines& lines) {
-  if (const Rule* rule = RuleNumbered(q.AskingRule)) {
-    std::fprintf(stderr, "asked in order to solve %s:\n", RuleAndLine(q.AskingRule, lines).c_str());
-    std::string text(rule->FormatRule().View());
-    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "\n  ");
-    ShowOnTerminal("  " + text + "\n");
-  } else {
-    std::fputs("this question is the goal of the consultation\n", stderr);
+  if (q.AskingRule == 0) {
+    ShowLine("this question is the goal of the consultation");
+    return;
   }
+  ShowLine("asked in order to solve " + RuleAndLine(q.AskingRule, lines) + ":");
+  for (const std::string& row : RuleRows(q.AskingRule)) ShowLine("  " + row);
 }
 
 // The value that Typed picks: a number of the menu or one of the values; none otherwise.
@@ -37,7 +33,8 @@ std::optional<std::string> Picked(const Question& q, const std::string& typed) {
   const std::string form = ReaderForm(typed);
   for (const std::string& value : q.Values)
     if (value == form) return value;
-  if (!form.empty() && form.find_first_not_of("0123456789") == std::string::npos && form.size() < 6) {
+  if (!form.empty() && form.find_first_not_of("0123456789") == std::string::npos &&
+      form.size() < 6) {
     const std::size_t k = std::stoul(form);
     if (k >= 1 && k <= q.Values.size()) return q.Values[k - 1];
   }

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/cells.h"
 #include "platform/cp437.h"
 
 DosVersionInfo DosVersion() {
@@ -73,4 +74,14 @@ ExitProcedure SetExitHandler(ExitProcedure handler) {
   ExitProcedure previous = TheMachine().ExitHandler;
   TheMachine().ExitHandler = handler;
   return previous;
+}
+
+void DosFileRead() {
+  MachineLock lock;
+  CheckBreak(TheMachine());
+}
+
+void DosFileOpen() {
+  MachineLock lock;
+  TheMachine().Back.Busy(TheMachine());
 }

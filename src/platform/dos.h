@@ -41,3 +41,9 @@ inline constexpr int HeapExhaustedExitCode = 203;
 // chain runs at the program's end: each procedure may reinstate its predecessor, which
 // then runs next.
 ExitProcedure SetExitHandler(ExitProcedure handler);
+
+// Calls of the platform's text file services: at each read the break key is noticed, as
+// DOS with break checking on notices it there; at an open the screen so far is shown,
+// since reading may take a while.
+void DosFileRead();
+void DosFileOpen();

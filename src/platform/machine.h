@@ -55,6 +55,9 @@ class Backend {
   // pending (or throws to end the run). May release the lock meanwhile through
   // Machine::WaitForEvent.
   virtual void AwaitKey(Machine& m) = 0;
+  // The program goes to work that may take a while without waiting for a key (a file
+  // opens): what it has drawn is worth showing now. Called with the lock held.
+  virtual void Busy(Machine&) {}
   // The program has ended: show the final screen. Called with the lock held.
   virtual void ProgramEnded(Machine&) {}
 };

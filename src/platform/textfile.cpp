@@ -15,6 +15,7 @@ namespace {
 constexpr int EndOfFileChar = 26;
 
 std::size_t ReadSome(int fd, std::uint8_t* to, std::size_t size) {
+  DosFileRead();
   for (;;) {
     ssize_t n = ::read(fd, to, size);
     if (n >= 0) return static_cast<std::size_t>(n);
@@ -101,6 +102,7 @@ int TakeChar(TextFile& f) {
 }  // namespace
 
 bool OpenTextFile(TextFile& f, std::string_view name) {
+  DosFileOpen();
   f = TextFile();
   std::string path = Cp437TextToUtf8(name);
   if (path.empty()) return false;

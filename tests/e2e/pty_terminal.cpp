@@ -207,12 +207,13 @@ PtyTerminal::~PtyTerminal() {
 
 void PtyTerminal::Pump(int milliseconds) {
   pollfd p{Master, POLLIN, 0};
-  poll(&p, 1, milliseconds);
+  poll(Paused ? nullptr : &p, Paused ? 0 : 1, milliseconds);
   char buffer[8192];
-  for (;;) {
+  while (!Paused) {
     ssize_t n = read(Master, buffer, sizeof buffer);
     if (n <= 0) break;
     BytesRead += static_cast<std::size_t>(n);
+    Output.append(buffer, static_cast<std::size_t>(n));
     vterm_input_write(Vt, buffer, static_cast<std::size_t>(n));
   }
   if (Status == -1) {
@@ -315,4 +316,13 @@ termios PtyTerminal::Modes() const {
   termios t{};
   tcgetattr(Slave, &t);
   return t;
+}
+
+void PtyTerminal::FillUp() {
+  int other = open(ttyname(Slave), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  if (other < 0) throw std::runtime_error("cannot open the pty once more");
+  const std::string line(1024, '.');
+  while (write(other, line.data(), line.size()) > 0) {
+  }
+  close(other);
 }

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -138,3 +142,71 @@ TEST(QuimbrelEndToEnd, BreakKeyEndsWith255AndGoodbye) {
 }
 
 }  // namespace
+
+TEST(QuimbrelEndToEnd, KeysTypedIntoATooSmallWindowWaitUntilItIsLargeAgain) {
+  Launch launch;
+  launch.Args = {Umbrella};
+  PtyTerminal t(launch);
+  ASSERT_TRUE(t.WaitFor([&] { return t.Row(5).find("0 - explanation") != std::string::npos; }));
+  t.Resize(60, 20);
+  ASSERT_TRUE(t.WaitFor([&] { return t.Row(10).find("Please make the window") != std::string::npos; })) << Dump(t);
+  t.Type("\x1b[B\r\x1b[B\rnn");  // grey, rain, no reasoning, no other consultation
+  // Answered blind, these keys would end the program.
+  EXPECT_FALSE(t.WaitFor([&] { return t.Status != -1; }, std::chrono::milliseconds(1500)));
+  t.Resize(80, 25);
+  ASSERT_TRUE(t.WaitForEnd());
+  ASSERT_TRUE(WIFEXITED(t.Status));
+  EXPECT_EQ(WEXITSTATUS(t.Status), 0);
+  EXPECT_EQ(t.Row(1), "Goodbye from Quimbrel");
+}
+
+// A rule file of 200 MB: comments only, so loading it ends, after a long while, with no
+// goal statement (exit code 1). Its first line is code page 437, not UTF-8, so that its
+// lines are read at once.
+std::string HugeCommentFile() {
+  static const std::string path = [] {
+    auto p = std::filesystem::temp_directory_path() / ("quimbrel-200mb-" + std::to_string(::getpid()) + ".rules");
+    std::ofstream out(p, std::ios::binary);
+    out << "! r\x82gles en code page 437 !\n";
+    std::string block;
+    while (block.size() < (1 << 20)) block += "! a comment line, as long as the lines of a real rule file are !\n";
+    for (std::size_t written = 0; written < (std::size_t{200} << 20); written += block.size()) out << block;
+    return p.string();
+  }();
+  return path;
+}
+
+TEST(QuimbrelEndToEnd, BreakKeyWhileAHugeFileLoadsEndsAtOnce) {
+  Launch launch;
+  launch.Args = {HugeCommentFile()};
+  PtyTerminal t(launch);
+  ASSERT_TRUE(t.WaitFor([&] { return t.Row(18).find("Loading file") != std::string::npos; })) << Dump(t);
+  auto start = std::chrono::steady_clock::now();
+  t.Type("\x03");
+  ASSERT_TRUE(t.WaitForEnd());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  std::filesystem::remove(HugeCommentFile());
+  ASSERT_TRUE(WIFEXITED(t.Status));
+  EXPECT_EQ(WEXITSTATUS(t.Status), 255);
+  EXPECT_EQ(t.Row(1), "Goodbye from Quimbrel");
+  ExpectGivenBack(t);
+}
+
+TEST(QuimbrelEndToEnd, UnderTheCLocaleTheScreensKeepTheirFramesInAscii) {
+  Launch launch;
+  launch.Args = {Umbrella};
+  launch.Env = {"TERM=xterm-256color", "LANG=C"};
+  PtyTerminal t(launch);
+  ASSERT_TRUE(t.WaitFor([&] { return t.Row(5).find("0 - explanation") != std::string::npos; })) << Dump(t);
+  std::string line;
+  for (int i = 0; i < 78; ++i) line += "─";
+  EXPECT_EQ(t.Row(1), "┌" + line + "┐");  // the double frame, in single lines
+  EXPECT_EQ(t.Row(3).substr(0, 5), "│ W") << t.Row(3);  // the question, inside the frame
+  EXPECT_EQ(t.Row(3).substr(t.Row(3).size() - 3), "│");
+  EXPECT_EQ(t.Row(23), "└" + line + "┘");
+  t.Type("\x03");
+  ASSERT_TRUE(t.WaitForEnd());
+  EXPECT_EQ(t.Row(1), "Goodbye from Quimbrel");
+  for (unsigned char b : t.Output) ASSERT_LT(b, 0x80);
+  ExpectGivenBack(t);
+}

@@ -18,7 +18,9 @@ namespace {
 
 using namespace keys;
 
-std::string Example(const char* name) { return FileText(std::string(QUIMBREL_SOURCE_DIR) + "/examples/" + name); }
+std::string Example(const char* name) {
+  return FileText(std::string(QUIMBREL_SOURCE_DIR) + "/examples/" + name);
+}
 
 std::string WrittenRules(const std::string& rules) { return TempFile("agreement.rules", rules); }
 
@@ -75,7 +77,8 @@ OnScreen Headless(const std::string& rules, const std::vector<Question>& answers
     const Screen& s = r.Final;
     if (Trimmed(WindowRow(s, 1)).rfind(std::string(ResultLabel.View()), 0) == 0) {
       seen.ResultLine = Trimmed(WindowRow(s, 1));
-      RunResult end = RunRules(rules, script + Script{Do([&](Machine&) { seen.Fired = FiredNumbers(); })} + Finish());
+      RunResult end = RunRules(
+          rules, script + Script{Do([&](Machine&) { seen.Fired = FiredNumbers(); })} + Finish());
       if (end.ExitCode != 0) seen.Failure = "no normal end: " + end.Failure;
       return seen;
     }
@@ -106,37 +109,54 @@ TEST(Agreement, TheToolAndTheScreenProgramGiveTheSameConsultation) {
     std::string Rules;
     std::vector<std::string> Answers;
   } cases[] = {
-      {"car: empty tank", Example("car.rules"), {"cranking = it turns over normally", "fuel gauge = empty"}},
-      {"car: loose terminals", Example("car.rules"),
+      {"car: empty tank",
+       Example("car.rules"),
+       {"cranking = it turns over normally", "fuel gauge = empty"}},
+      {"car: loose terminals",
+       Example("car.rules"),
        {"cranking = nothing or a click", "dashboard = dark", "terminals = loose or corroded"}},
-      {"car: flooded engine", Example("car.rules"),
-       {"cranking = it turns over normally", "fuel gauge = not empty", "smell = strong", "tries = many times"}},
+      {"car: flooded engine",
+       Example("car.rules"),
+       {"cranking = it turns over normally", "fuel gauge = not empty", "smell = strong",
+        "tries = many times"}},
       {"drinks: introduction, two goal values", Example("drinks.rules"), {"alcohol = no"}},
-      {"drinks: red with friends", Example("drinks.rules"),
+      {"drinks: red with friends",
+       Example("drinks.rules"),
        {"alcohol = yes", "main course = chicken", "sauce = tomato", "company = a few friends"}},
       {"umbrella", Example("umbrella.rules"), {"sky = grey", "forecast = dry"}},
-      {"chain", "goal (a1)\nif a2 = y then a1 = y.\nif a3 = y then a2 = y.\nif a4 = y then a3 = y.\n"
-                "if a4 = n then a1 = n.\n",
+      {"chain",
+       "goal (a1)\nif a2 = y then a1 = y.\nif a3 = y then a2 = y.\nif a4 = y then a3 = y.\n"
+       "if a4 = n then a1 = n.\n",
        {"a4 = y"}},
       {"chain that ends in the goal being asked",
-       "goal (a1)\nif a2 = y then a1 = y.\nif a3 = y then a2 = y.\nif a3 = n then a2 = n.\nif a2 = m then a1 = n.\n",
+       "goal (a1)\nif a2 = y then a1 = y.\nif a3 = y then a2 = y.\nif a3 = n then a2 = n.\nif a2 = "
+       "m then a1 = n.\n",
        {"a3 = n", "a1 = n"}},
-      {"fan", "goal (g)\nif k = k1 then g = one.\nif k = k2 then g = two.\nif k = k3 then g = three.\n"
-              "if k = k4 then g = four.\nif k = k5 then g = five.\n",
+      {"fan",
+       "goal (g)\nif k = k1 then g = one.\nif k = k2 then g = two.\nif k = k3 then g = three.\n"
+       "if k = k4 then g = four.\nif k = k5 then g = five.\n",
        {"k = k4"}},
-      {"several goal values", "goal (g)\nif x = a then g = p & g = q & g = r.\nif x = b then g = s.\n", {"x = a"}},
-      {"a cycle", "goal (a)\nif b = y then a = y.\nif a = y then b = y.\nif c = y then b = y.\n", {"c = y"}},
+      {"several goal values",
+       "goal (g)\nif x = a then g = p & g = q & g = r.\nif x = b then g = s.\n",
+       {"x = a"}},
+      {"a cycle",
+       "goal (a)\nif b = y then a = y.\nif a = y then b = y.\nif c = y then b = y.\n",
+       {"c = y"}},
       {"a rule that fires twice",
-       "goal (y)\nif x = 1 & z = 1 then y = early.\nif w = 1 then x = 1 & y = late.\nif z = 2 then q = 1.\n",
+       "goal (y)\nif x = 1 & z = 1 then y = early.\nif w = 1 then x = 1 & y = late.\nif z = 2 then "
+       "q = 1.\n",
        {"w = 1", "z = 2"}},
       {"an attribute asked by a rule that fails later",
        "goal (g)\nif a = 1 & b = 1 then g = yes.\nif c = 1 then g = no.\nif a = 2 then c = 2.\n"
        "if b = 2 then d = 2.\n",
        {"a = 1", "b = 2", "c = 1"}},
       {"a prompt for an attribute that a rule could settle",
-       "goal (g)\nprompt (name) = Who are you?\nif name = Ann then g = hello.\nif x = 1 then name = Bob.\nif x = 2 then y = 2.\n",
+       "goal (g)\nprompt (name) = Who are you?\nif name = Ann then g = hello.\nif x = 1 then name "
+       "= Bob.\nif x = 2 then y = 2.\n",
        {"x = 2", "name = Ann"}},
-      {"a goal without rules, typed", "goal (g)\nprompt (g) = Say something?\n", {"g = anything at all"}},
+      {"a goal without rules, typed",
+       "goal (g)\nprompt (g) = Say something?\n",
+       {"g = anything at all"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

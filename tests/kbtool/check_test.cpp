@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <cstdlib>
 #include <cstdio>
+#include <sys/stat.h>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "control/startup.h"
 #include "kbtool/checks.h"
+#include "tool_process.h"
 #include "platform/headless/headless.h"
 
 namespace {
@@ -39,7 +38,7 @@ struct FixtureCase {
 const FixtureCase FixtureCases[] = {
     {"clean.rules", {}},
     {"missing-full-stop.rules", {"5:4 warning single-answer", "6:1 warning swallowed-statement"}},
-    {"missing-then.rules", {"7:1 warning swallowed-statement"}},
+    {"missing-then.rules", {"6:19 warning swallowed-statement"}},
     {"missing-ampersand.rules", {"5:26 warning swallowed-statement", "7:21 warning single-answer"}},
     {"misspelt-keywords.rules", {"5:1 warning skipped-words", "7:1 warning skipped-words", "10:1 warning skipped-words"}},
     {"no-goal.rules", {"0:0 error no-goal", "2:1 warning skipped-words"}},
@@ -85,28 +84,6 @@ TEST(Check, EveryFixtureIsInTheTable) {
 
 namespace {
 
-struct ToolRun {
-  int ExitCode = -1;
-  std::string Out, Err;
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// quimbrel-kb with Arguments (each quoted for the shell), its standard output and error
-// caught in files.
-ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& environment = "") {
-  const std::string stem = testing::TempDir() + "check_" + std::to_string(getpid());
-  const std::string out = stem + "_out.txt", err = stem + "_err.txt";
-  std::string command = environment + " '" + QUIMBREL_KB_BINARY + "'";
-  for (const std::string& a : arguments) command += " '" + a + "'";
-  command += " >'" + out + "' 2>'" + err + "' </dev/null";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
-}
-
 TEST(CheckCommand, PrintsEachFindingWithItsSourceLineAndASummary) {
   const std::string file = Fixtures + "missing-full-stop.rules";
   const ToolRun r = RunTool({"check", file});
@@ -116,8 +93,8 @@ TEST(CheckCommand, PrintsEachFindingWithItsSourceLineAndASummary) {
                    "otherwise [single-answer]\n"
                    "     5 | if sound = silent & lights = dim then fault = battery\n"
                    "       |    ^\n" +
-                file + ":6:1: warning: value of \"fault\" holds \"if\" from line 6: the rule statement there is "
-                       "read as part of this value (is a full stop missing?) [swallowed-statement]\n"
+                file + ":6:1: warning: value of \"fault\" holds \"if\": the rule statement at line 6 is read as part "
+                       "of it (is a full stop missing?) [swallowed-statement]\n"
                        "     6 | if sound = clicks then fault = starter.\n"
                        "       | ^\n" +
                 file + ":5:47: note: the value of \"fault\" in rule 1 begins here [swallowed-statement]\n"
@@ -185,9 +162,11 @@ TEST(CheckCommand, AFileThatCannotBeReadIsNamedOnStandardError) {
 }
 
 TEST(CheckCommand, NoColourOutsideATerminal) {
-  for (const std::string& environment : {std::string(), std::string("NO_COLOR=1")}) {
-    const ToolRun r = RunTool({"check", Fixtures + "cycle.rules"}, environment);
-    EXPECT_EQ(r.Out.find('\033'), std::string::npos) << environment;
+  for (bool noColour : {false, true}) {
+    if (noColour) setenv("NO_COLOR", "1", 1);
+    const ToolRun r = RunTool({"check", Fixtures + "cycle.rules"});
+    unsetenv("NO_COLOR");
+    EXPECT_EQ(r.Out.find('\033'), std::string::npos) << noColour;
   }
 }
 
@@ -266,6 +245,52 @@ TEST(CheckAgreement, EveryFixtureAsTheProgramTakesIt) {
     } else {
       EXPECT_EQ(check.Report, program.Report);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CheckCommand, AFifoIsNoRuleFileAndHoldsNothingUp) {
+  const std::string fifo = TempPath("check.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const ToolRun r = RunTool({"check", fifo});
+  std::remove(fifo.c_str());
+  EXPECT_EQ(r.ExitCode, 2);
+  EXPECT_NE(r.Err.find(fifo + ": not a regular file"), std::string::npos) << r.Err;
+}
+
+// Beyond a dozen premises only some of a rule's subsets are looked up: the same set, one
+// premise, or all but one.
+TEST(Check, RulesWithManyPremisesAreComparedToo) {
+  auto premises = [](const char* name, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += (i ? " & " : "") + std::string(name) + std::to_string(i) + " = yes";
+    return text;
+  };
+  const std::string file = TempFile("many.rules", "goal (x)\n"
+                                                  "if " + premises("p", 14) + " then x = a.\n"
+                                                  "if " + premises("p", 14) + " then x = b.\n"
+                                                  "if q = yes then y = c.\n"
+                                                  "if " + premises("r", 13) + " & q = yes then y = c.\n"
+                                                  "if " + premises("s", 13) + " & q = no then y = c.\n");
+  std::vector<std::string> found;
+  for (const Finding& f : CheckRuleFile(file).Found)
+    if (f.Code.find("-rule") != std::string::npos && f.Code != "unreached-rule")
+      found.push_back(std::to_string(f.At.Line) + " " + f.Code);
+  EXPECT_EQ(found, (std::vector<std::string>{"3 conflicting-rule", "5 shadowed-rule"}));
+}
+
+// Each finding of the program's own reader fixtures agrees too.
+TEST(CheckAgreement, TheReadersFixturesAsTheProgramTakesThem) {
+  for (const char* fixture : {"../drink.rul", "../drink-line10.rul", "../goal.rul", "../no-goal.rul"}) {
+    SCOPED_TRACE(fixture);
+    const ProgramVerdict program = RunProgram(fixture), check = CheckVerdict(fixture);
+    EXPECT_EQ(check.ExitCode, program.ExitCode);
+    EXPECT_EQ(check.What, program.What);
+    EXPECT_EQ(check.Line, program.Line);
+    EXPECT_EQ(check.Report, program.Report);
   }
 }
 

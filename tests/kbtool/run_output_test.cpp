@@ -12,9 +12,10 @@ const std::string Fault = "tests/fixtures/kbtool/fault.rules";
 const std::string Umbrella = "examples/umbrella.rules";
 
 TEST(RunOutput, ReasoningWhyNotAndHow) {
-  const ToolRun r = RunTool({"run", Fault, "--answer", "sound = clicks", "--reasoning", "--how", "--why-not",
-                             "fault = battery", "--why-not", "fault=switch", "--why-not", "fault = starter",
-                             "--why-not", "lights = dim", "--why-not", "colour = blue"});
+  const ToolRun r =
+      RunTool({"run", Fault, "--answer", "sound = clicks", "--reasoning", "--how", "--why-not",
+               "fault = battery", "--why-not", "fault=switch", "--why-not", "fault = starter",
+               "--why-not", "lights = dim", "--why-not", "colour = blue"});
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Err, "");
   EXPECT_EQ(r.Out,
@@ -56,7 +57,8 @@ TEST(RunOutput, WhyNotShowsWhatTheAttributeHeldWhenTheRuleWasTried) {
                                      "if a = y then b = y.\n"
                                      "if c = y then b = n.\n"
                                      "if c = n then b = n.\n");
-  const ToolRun r = RunTool({"run", rules, "--answer", "c = n", "--answer", "a = y", "--why-not", "b = y", "--how"});
+  const ToolRun r = RunTool(
+      {"run", rules, "--answer", "c = n", "--answer", "a = y", "--why-not", "b = y", "--how"});
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Out,
             "What is the value of c?\n"
@@ -73,36 +75,47 @@ TEST(RunOutput, WhyNotShowsWhatTheAttributeHeldWhenTheRuleWasTried) {
 }
 
 TEST(RunOutput, JsonHoldsTheSameFacts) {
-  const ToolRun r = RunTool({"run", Umbrella, "--answer", "sky = grey", "--answer", "forecast = rain", "--reasoning",
-                             "--how", "--why-not", "umbrella = leave it at home", "--format=json"});
+  const ToolRun r = RunTool({"run", Umbrella, "--answer", "sky = grey", "--answer",
+                             "forecast = rain", "--reasoning", "--how", "--why-not",
+                             "umbrella = leave it at home", "--format=json"});
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Out,
             "{\"file\":\"examples/umbrella.rules\","
             "\"questions\":["
-            "{\"attribute\":\"sky\",\"question\":\"What does the sky look like?\",\"asked_by\":{\"rule\":1,\"line\":10},"
+            "{\"attribute\":\"sky\",\"question\":\"What does the sky look "
+            "like?\",\"asked_by\":{\"rule\":1,\"line\":10},"
             "\"values\":[\"grey\",\"clear\"],\"answer\":\"grey\"},"
-            "{\"attribute\":\"forecast\",\"question\":\"What does the forecast say?\",\"asked_by\":{\"rule\":1,"
+            "{\"attribute\":\"forecast\",\"question\":\"What does the forecast "
+            "say?\",\"asked_by\":{\"rule\":1,"
             "\"line\":10},\"values\":[\"rain\",\"dry\"],\"answer\":\"rain\"}],"
-            "\"result\":{\"line\":\"Result ==> umbrella = take it\",\"attribute\":\"umbrella\",\"values\":[\"take it\"]},"
-            "\"reasoning\":[{\"rule\":1,\"line\":10,\"text\":\"If sky = grey & \\nforecast = rain\\nThen umbrella = take "
+            "\"result\":{\"line\":\"Result ==> umbrella = take "
+            "it\",\"attribute\":\"umbrella\",\"values\":[\"take it\"]},"
+            "\"reasoning\":[{\"rule\":1,\"line\":10,\"text\":\"If sky = grey & \\nforecast = "
+            "rain\\nThen umbrella = take "
             "it.\"}],"
-            "\"why_not\":[{\"attribute\":\"umbrella\",\"value\":\"leave it at home\",\"reached\":false,\"rules\":["
+            "\"why_not\":[{\"attribute\":\"umbrella\",\"value\":\"leave it at "
+            "home\",\"reached\":false,\"rules\":["
             "{\"rule\":2,\"line\":11,\"tried\":false,\"settled_by\":{\"rule\":1,\"line\":10}},"
             "{\"rule\":3,\"line\":12,\"tried\":false,\"settled_by\":{\"rule\":1,\"line\":10}}]}],"
-            "\"how\":[{\"attribute\":\"umbrella\",\"value\":\"take it\",\"answered\":false,\"by\":{\"rule\":1,\"line\":10},"
-            "\"from\":[{\"attribute\":\"sky\",\"value\":\"grey\",\"answered\":true,\"by\":null,\"from\":[]},"
-            "{\"attribute\":\"forecast\",\"value\":\"rain\",\"answered\":true,\"by\":null,\"from\":[]}]}]}\n");
+            "\"how\":[{\"attribute\":\"umbrella\",\"value\":\"take "
+            "it\",\"answered\":false,\"by\":{\"rule\":1,\"line\":10},"
+            "\"from\":[{\"attribute\":\"sky\",\"value\":\"grey\",\"answered\":true,\"by\":null,"
+            "\"from\":[]},"
+            "{\"attribute\":\"forecast\",\"value\":\"rain\",\"answered\":true,\"by\":null,\"from\":"
+            "[]}]}]}\n");
 }
 
 TEST(RunOutput, JsonOfAConsultationThatStopped) {
   const ToolRun r = RunTool({"run", Umbrella, "--answer", "sky = grey", "--format=json"});
   EXPECT_EQ(r.ExitCode, 3);
-  EXPECT_EQ(r.Out,
-            "{\"file\":\"examples/umbrella.rules\",\"questions\":["
-            "{\"attribute\":\"sky\",\"question\":\"What does the sky look like?\",\"asked_by\":{\"rule\":1,\"line\":10},"
-            "\"values\":[\"grey\",\"clear\"],\"answer\":\"grey\"}],"
-            "\"unanswered\":{\"attribute\":\"forecast\",\"question\":\"What does the forecast say?\","
-            "\"asked_by\":{\"rule\":1,\"line\":10},\"values\":[\"rain\",\"dry\"]}}\n");
+  EXPECT_EQ(
+      r.Out,
+      "{\"file\":\"examples/umbrella.rules\",\"questions\":["
+      "{\"attribute\":\"sky\",\"question\":\"What does the sky look "
+      "like?\",\"asked_by\":{\"rule\":1,\"line\":10},"
+      "\"values\":[\"grey\",\"clear\"],\"answer\":\"grey\"}],"
+      "\"unanswered\":{\"attribute\":\"forecast\",\"question\":\"What does the forecast say?\","
+      "\"asked_by\":{\"rule\":1,\"line\":10},\"values\":[\"rain\",\"dry\"]}}\n");
 }
 
 TEST(RunOutput, RecordAppendsTheConsultationAsACaseThatPasses) {
@@ -111,8 +124,8 @@ TEST(RunOutput, RecordAppendsTheConsultationAsACaseThatPasses) {
     const ToolRun r = RunTool({"run", Umbrella, "--answer", "sky = clear", "--record", cases});
     EXPECT_EQ(r.ExitCode, 0);
   }
-  const ToolRun named = RunTool({"run", Umbrella, "--answer", "sky = grey", "--answer", "forecast = rain", "--record",
-                                 cases, "--name", "rain"});
+  const ToolRun named = RunTool({"run", Umbrella, "--answer", "sky = grey", "--answer",
+                                 "forecast = rain", "--record", cases, "--name", "rain"});
   EXPECT_EQ(named.Err, "quimbrel-kb run: recorded the case \"rain\" in " + cases + "\n");
   EXPECT_EQ(FileText(cases),
             "! recorded by hand !\n"

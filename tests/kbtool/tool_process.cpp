@@ -16,7 +16,9 @@ std::string FileText(const std::string& path) {
 }
 
 // Tests run in parallel processes: each names its files by its process.
-std::string TempPath(const std::string& name) { return testing::TempDir() + std::to_string(getpid()) + "-" + name; }
+std::string TempPath(const std::string& name) {
+  return testing::TempDir() + std::to_string(getpid()) + "-" + name;
+}
 
 std::string TempFile(const std::string& name, const std::string& text) {
   const std::string path = TempPath(name);
@@ -24,7 +26,8 @@ std::string TempFile(const std::string& name, const std::string& text) {
   return path;
 }
 
-ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& input, const std::string& directory) {
+ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& input,
+                const std::string& directory) {
   const std::string in = TempFile("tool.in", input);
   const std::string out = TempPath("tool.out");
   const std::string err = TempPath("tool.err");
@@ -40,7 +43,8 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& in
     const int i = open(in.c_str(), O_RDONLY);
     const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (i < 0 || o < 0 || e < 0 || dup2(i, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(cwd.c_str()) != 0)
+    if (i < 0 || o < 0 || e < 0 || dup2(i, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 ||
+        chdir(cwd.c_str()) != 0)
       _exit(127);
     execv(argv[0], argv.data());
     _exit(127);

@@ -1,0 +1,111 @@
+// A question without an answer, asked on the command line when standard input is a
+// terminal (a pseudo-terminal here): the menu, the explanation, the line editing keys.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class ToolOnTerminal {
+ public:
+  explicit ToolOnTerminal(std::vector<std::string> arguments) {
+    Pid = forkpty(&Master, nullptr, nullptr, nullptr);
+    if (Pid == 0) {
+      std::vector<char*> argv;
+      std::string program = QUIMBREL_KB_BINARY;
+      argv.push_back(program.data());
+      for (std::string& a : arguments) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      if (chdir(QUIMBREL_SOURCE_DIR) == 0) execv(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+  ~ToolOnTerminal() {
+    if (Master >= 0) close(Master);
+    if (Pid > 0 && !Ended) waitpid(Pid, nullptr, 0);
+  }
+
+  // Reads until Text has appeared once more than before (10 s at most). The prompt is
+  // drawn again at every key, so a key's answer is waited for by its own words.
+  bool WaitFor(const std::string& text) {
+    const std::size_t wanted = Count(text) + 1;
+    while (Count(text) < wanted)
+      if (!ReadSome()) return false;
+    return true;
+  }
+  void Type(const std::string& keys) {
+    ASSERT_EQ(write(Master, keys.data(), keys.size()), ssize_t(keys.size()));
+  }
+  // Everything it wrote, then its exit code.
+  int End() {
+    while (ReadSome()) {
+    }
+    int status = 0;
+    waitpid(Pid, &status, 0);
+    Ended = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Output;
+
+ private:
+  std::size_t Count(const std::string& text) const {
+    std::size_t n = 0;
+    for (std::size_t at = Output.find(text); at != std::string::npos;
+         at = Output.find(text, at + 1))
+      ++n;
+    return n;
+  }
+  bool ReadSome() {
+    pollfd p{Master, POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) return false;
+    char buffer[4096];
+    const ssize_t n = read(Master, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    Output.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+  int Master = -1;
+  pid_t Pid = -1;
+  bool Ended = false;
+};
+
+TEST(TerminalQuestion, AsksWithTheMenuExplainsAndTakesAnEditedLine) {
+  ToolOnTerminal tool({"run", "examples/umbrella.rules"});
+  ASSERT_TRUE(tool.WaitFor("> "));
+  EXPECT_NE(
+      tool.Output.find(
+          "What does the sky look like?\r\n  0 - explanation\r\n  1 - grey\r\n  2 - clear\r\n"),
+      std::string::npos)
+      << tool.Output;
+  tool.Type("0\r");
+  EXPECT_TRUE(tool.WaitFor(
+      "asked in order to solve rule 1, line 10:\r\n  If sky = grey & \r\n  forecast = rain\r\n"
+      "  Then umbrella = take it.\r\n"))
+      << tool.Output;
+  // "xlear", Home, Delete, "c": "clear".
+  tool.Type("xlear\x1b[H\x1b[3~c\r");
+  EXPECT_EQ(tool.End(), 0);
+  EXPECT_NE(tool.Output.find("  sky = clear\r\nResult ==> umbrella = leave it at home\r\n"),
+            std::string::npos)
+      << tool.Output;
+}
+
+TEST(TerminalQuestion, ANumberOutsideTheMenuIsAskedAgainAndEndOfInputStops) {
+  ToolOnTerminal tool({"run", "examples/umbrella.rules", "--answer", "sky = grey"});
+  ASSERT_TRUE(tool.WaitFor("> "));
+  tool.Type("7\r");
+  EXPECT_TRUE(tool.WaitFor("give a number from 0 to 2, or one of the values\r\n")) << tool.Output;
+  tool.Type("\x04");  // Ctrl-D on an empty line
+  EXPECT_EQ(tool.End(), 3);
+  EXPECT_NE(tool.Output.find(
+                "no answer for forecast (asked by rule 1, line 10); its values are: rain, dry"),
+            std::string::npos)
+      << tool.Output;
+}
+
+}  // namespace
