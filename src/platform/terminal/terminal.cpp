@@ -463,7 +463,7 @@ void TerminalBackend::Command(std::uint8_t command) {
     case SIGTSTP:
     case SIGTTIN:
     case SIGTTOU:
-      Suspend(command);
+      if (Taken) Suspend(command);  // a stop that came while stopped is void, as the continue made it
       return;
     default:
       if (command < NSIG && EndsTheProcess(command)) Die(command);
