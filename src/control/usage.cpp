@@ -24,6 +24,7 @@ Keys at a question:
   Backspace, Left       go back to the previous question
 Ctrl-C stops the program at once; Ctrl-Z suspends it.
 
+Options:
   -h, --help    show this text
   --version     show the version
 

@@ -120,17 +120,33 @@ class TypedNumber {
   std::uint32_t Typed = 0;
 };
 
+// The values one page of the menu shows: numbers First + 1 to First + Shown.
+struct MenuPage {
+  int First = 0, Shown = 0;
+  bool Holds(int number) const { return number > First && number <= First + Shown; }
+  // The menu row of value Number; the explanation is row 1.
+  std::uint8_t RowOf(int number) const { return static_cast<std::uint8_t>(number - First + 1); }
+};
+
+// The first value (from 0) of the page that shows value Number.
+int PageStart(int number, int pageSize) { return number > 0 ? (number - 1) / pageSize * pageSize : 0; }
+
+std::uint8_t SelectFromPage(const MenuPage& page, std::uint8_t startRow, const MenuKeyFilter& filter) {
+  return SelectFromMenu(2, 4, 62, static_cast<std::uint8_t>(page.Shown + 3), HighlightAttr, MainAttr,
+                        static_cast<std::uint8_t>(page.Shown + 1), startRow, filter);
+}
+
 Text ChooseValue(const Text& name, const Attribute* attr, std::int32_t askingRule,
                  const QuestionHistory& history) {
   const NodeList& values = attr->LegalValues;
   const int count = CountOf(values);
   const int pageSize = PageSize(count);
   int lit = history.LastAnswer ? NumberOf(values, *history.LastAnswer) : 0;  // the value to light
-  int first = lit > 0 ? (lit - 1) / pageSize * pageSize : 0;
+  MenuPage page{PageStart(lit, pageSize)};
   TypedNumber typed;
   for (;;) {
-    const int shown = ShowMenuPage(values, first, count);
-    const auto rows = static_cast<std::uint8_t>(shown + 1);
+    page.Shown = ShowMenuPage(values, page.First, count);
+    const auto rows = static_cast<std::uint8_t>(page.Shown + 1);
     // Results beyond the menu's own: a number on another page, and the back key.
     const auto otherPage = static_cast<std::uint8_t>(rows + 3), back = static_cast<std::uint8_t>(rows + 4);
     auto filter = [&](std::uint8_t key) -> MenuKeyAction {
@@ -138,8 +154,7 @@ Text ChooseValue(const Text& name, const Attribute* attr, std::int32_t askingRul
         const int number = typed.Add(key - '0', count);
         if (number < 0) return {};
         if (number == 0) return {MenuKeyAction::MoveBar, 1};
-        if (number > first && number <= first + shown)
-          return {MenuKeyAction::MoveBar, static_cast<std::uint8_t>(number - first + 1)};
+        if (page.Holds(number)) return {MenuKeyAction::MoveBar, page.RowOf(number)};
         lit = number;
         return {MenuKeyAction::EndMenu, otherPage};
       }
@@ -147,24 +162,20 @@ Text ChooseValue(const Text& name, const Attribute* attr, std::int32_t askingRul
       if (history.HasPrevious && (key == BackspaceKey || key == LeftKey)) return {MenuKeyAction::EndMenu, back};
       return {};
     };
-    auto select = [&](int startRow) {
-      return SelectFromMenu(2, 4, 62, static_cast<std::uint8_t>(shown + 3), HighlightAttr, MainAttr, rows,
-                            static_cast<std::uint8_t>(startRow), filter);
-    };
-    const int startRow = lit > first && lit <= first + shown ? lit - first + 1 : 1;
+    const std::uint8_t startRow = page.Holds(lit) ? page.RowOf(lit) : 1;
     lit = 0;
-    std::uint8_t choice = select(startRow);
+    std::uint8_t choice = SelectFromPage(page, startRow, filter);
     while (choice == 1) {
       ShowAskingRule(askingRule);
       typed.Clear();
-      choice = select(1);
+      choice = SelectFromPage(page, 1, filter);
     }
     if (choice == 0) return ValueAt(values, 0);
-    if (choice <= rows) return ValueAt(values, first + choice - 2);
+    if (choice <= rows) return ValueAt(values, page.First + choice - 2);
     if (choice == back) throw BackToPreviousQuestion{};
-    if (choice == otherPage) first = (lit - 1) / pageSize * pageSize;
-    if (choice == rows + 1 && first > 0) first -= pageSize;
-    if (choice == rows + 2 && first + pageSize < count) first += pageSize;
+    if (choice == otherPage) page.First = PageStart(lit, pageSize);
+    if (choice == rows + 1 && page.First > 0) page.First -= pageSize;
+    if (choice == rows + 2 && page.First + pageSize < count) page.First += pageSize;
     ClearWindow();
     ShowQuestion(name, attr);
   }

@@ -91,6 +91,10 @@ std::string Quoted(std::string_view cp437) {
   return quoted += '"';
 }
 
+void Finding::AddNote(Position at, std::string message) {
+  Notes.push_back({.At = at, .Level = Severity::Note, .Code = Code, .Message = std::move(message)});
+}
+
 Finding& FileFindings::Add(Position at, Severity level, std::string code, std::string message) {
   Found.push_back({.At = at, .Level = level, .Code = std::move(code), .Message = std::move(message)});
   return Found.back();

@@ -22,6 +22,9 @@ struct Finding {
   std::string Code;     // a short name of the kind, e.g. "skipped-words"
   std::string Message;  // UTF-8
   std::vector<Finding> Notes;
+
+  // A note of this finding's kind at At.
+  void AddNote(Position at, std::string message);
 };
 
 // The findings of one file, and the lines to quote them with.

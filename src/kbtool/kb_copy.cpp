@@ -43,6 +43,8 @@ std::vector<ClauseCopy> CopyClauses(KbCopy& kb, PairNumbers& pairs, const NodeLi
 
 void CopyRules(KbCopy& kb, const LoadTrace& trace) {
   PairNumbers pairs;
+  pairs.reserve(static_cast<std::size_t>(RuleList.Count) * 2);
+  kb.Rules.reserve(static_cast<std::size_t>(RuleList.Count));
   RuleList.ForEach([&](ListNode* n) {
     const auto* r = static_cast<const Rule*>(n);
     const std::size_t index = kb.Rules.size();

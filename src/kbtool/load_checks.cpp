@@ -35,16 +35,14 @@ void CheckParsingError(const LoadTrace& trace, const LoadFailure& failure, FileF
   if (failure.Found.IsEmpty()) {
     Finding& f = findings.Add(begun, Severity::Error, "parse-error",
                               statement + " " + Lacks(failure.Wanted) + ": it runs to the end of the file");
-    f.Notes.push_back({.At = trace.FailureAt, .Level = Severity::Note, .Code = "parse-error",
-                       .Message = "the file ends here, and the program reports the error at this line"});
+    f.AddNote(trace.FailureAt, "the file ends here, and the program reports the error at this line");
     return;
   }
   Finding& f = findings.Add(trace.FailureAt, Severity::Error, "parse-error",
                             statement + ": " + CharQuoted(failure.Wanted) + " expected, not " +
                                 Quoted(failure.Found.View()));
   if (begun.Line != trace.FailureAt.Line)
-    f.Notes.push_back({.At = begun, .Level = Severity::Note, .Code = "parse-error",
-                       .Message = std::string("the ") + StatementName(failure.Statement) + " statement begins here"});
+    f.AddNote(begun, std::string("the ") + StatementName(failure.Statement) + " statement begins here");
 }
 
 void CheckEnd(const LoadTrace& trace, const LoadOutcome& outcome, FileFindings& findings) {
@@ -58,8 +56,7 @@ void CheckEnd(const LoadTrace& trace, const LoadOutcome& outcome, FileFindings& 
     case LoadFailure::SecondIntro: {
       Finding& f = findings.Add(trace.Intros.back().At, Severity::Error, "second-intro",
                                 "second introduction: the program ends with \"Error: introduction already defined\"");
-      f.Notes.push_back({.At = trace.Intros.front().At, .Level = Severity::Note, .Code = "second-intro",
-                         .Message = "the first introduction is here"});
+      f.AddNote(trace.Intros.front().At, "the first introduction is here");
       return;
     }
     case LoadFailure::None: break;
@@ -77,8 +74,7 @@ void CheckGoals(const LoadTrace& trace, FileFindings& findings) {
   for (std::size_t i = 1; i < trace.Goals.size(); ++i) {
     Finding& f = findings.Add(trace.Goals[i].At, Severity::Warning, "duplicate-goal",
                               "second goal statement: ignored, the goal stays " + Quoted(trace.Goals[0].Name));
-    f.Notes.push_back({.At = trace.Goals[0].At, .Level = Severity::Note, .Code = "duplicate-goal",
-                       .Message = "the first goal statement is here"});
+    f.AddNote(trace.Goals[0].At, "the first goal statement is here");
   }
 }
 

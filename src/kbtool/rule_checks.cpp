@@ -1,6 +1,5 @@
 // Findings of the rules: what a consultation of the loaded knowledge base will do.
 #include <algorithm>
-#include <map>
 #include <unordered_map>
 
 #include "kbtool/checks.h"
@@ -12,13 +11,9 @@ namespace {
 
 std::string RuleName(const RuleCopy& r) { return "rule " + std::to_string(r.Number); }
 
-Finding Note(Position at, const std::string& code, std::string message) {
-  return {.At = at, .Level = Severity::Note, .Code = code, .Message = std::move(message)};
-}
-
 // A note that would point where its finding does tells nothing more.
-void AddNoteElsewhere(Finding& f, Finding note) {
-  if (note.At.Line != f.At.Line || note.At.Column != f.At.Column) f.Notes.push_back(std::move(note));
+void AddNoteElsewhere(Finding& f, Position at, std::string message) {
+  if (at.Line != f.At.Line || at.Column != f.At.Column) f.AddNote(at, std::move(message));
 }
 
 bool Earlier(Position a, Position b) {
@@ -52,21 +47,23 @@ void CheckAsked(const KbCopy& kb, const Reach& reach, const std::vector<Position
     const AttributeCopy& attribute = kb.Attributes[a];
     if (!reach.Attributes[a] || attribute.Concluded || static_cast<int>(a) == kb.GoalAttribute) continue;
     const AskingPremise asker = reach.FirstAskedBy[a];
-    const auto askedFirst = [&](const std::string& code) {
+    // The rule whose explanation the first question shows.
+    const auto noteAskedFirst = [&](Finding& f) {
+      if (asker.Rule < 0) return;
       const RuleCopy& r = kb.Rules[asker.Rule];
-      return Note(r.Premises[asker.Premise].Trace.NameAt, code, RuleName(r) + " asks for it first");
+      AddNoteElsewhere(f, r.Premises[asker.Premise].Trace.NameAt, RuleName(r) + " asks for it first");
     };
     if (!attribute.HasPrompt) {
       Finding& f = findings.Add(first[a], Severity::Warning, "no-prompt",
                                 Quoted(attribute.Name) + " is asked but has no prompt: the user sees " +
                                     Quoted("What is the value of " + attribute.Name + "?"));
-      if (asker.Rule >= 0) AddNoteElsewhere(f, askedFirst("no-prompt"));
+      noteAskedFirst(f);
     }
     if (attribute.LegalValues.size() == 1) {
       Finding& f = findings.Add(first[a], Severity::Warning, "single-answer",
                                 Quoted(attribute.Name) + " is asked with a single answer, " +
                                     Quoted(attribute.LegalValues.front()) + ": the user cannot answer otherwise");
-      if (asker.Rule >= 0) AddNoteElsewhere(f, askedFirst("single-answer"));
+      noteAskedFirst(f);
     }
   }
 }
@@ -101,7 +98,7 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
                               "attribute " + Quoted(kb.Attributes[a].Name) + " differs from " +
                                   Quoted(kb.Attributes[other].Name) +
                                   " only in case, blanks or hyphens: they are two attributes");
-    f.Notes.push_back(Note(first[other], "similar-names", Quoted(kb.Attributes[other].Name) + " is named here"));
+    f.AddNote(first[other], Quoted(kb.Attributes[other].Name) + " is named here");
   }
   // Each value's first mention, per attribute, in the order of the file.
   struct Spelling {
@@ -123,7 +120,7 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
                                   "value " + Quoted(c.Value) + " of " + Quoted(c.Name) + " differs from " +
                                       Quoted(it->second.Value) +
                                       " only in case, blanks or hyphens: they are two values");
-        f.Notes.push_back(Note(it->second.At, "similar-values", Quoted(it->second.Value) + " is named here"));
+        f.AddNote(it->second.At, Quoted(it->second.Value) + " is named here");
       }
     }
   }
@@ -183,8 +180,7 @@ void CheckSwallowedStatements(const KbCopy& kb, FileFindings& findings) {
         const TracedToken* at = nullptr;
         const std::string message = SwallowedMessage(c, clauses == &r.Conclusions, at);
         Finding& f = findings.Add(at->At, Severity::Warning, "swallowed-statement", message);
-        f.Notes.push_back(Note(c.Trace.ValueAt, "swallowed-statement",
-                               "the value of " + Quoted(c.Name) + " in " + RuleName(r) + " begins here"));
+        f.AddNote(c.Trace.ValueAt, "the value of " + Quoted(c.Name) + " in " + RuleName(r) + " begins here");
       }
     }
   }
@@ -209,8 +205,9 @@ void CheckCycles(const KbCopy& kb, FileFindings& findings) {
                                   "may ask " + Quoted(start) + " instead of deriving it");
     for (std::size_t i = 1; i < cycle.Rules.size() && i <= NotedRules; ++i) {
       const RuleCopy& next = kb.Rules[cycle.Rules[i]];
-      f.Notes.push_back(Note(next.At, "cycle", RuleName(next) + " concludes " + Quoted(kb.Attributes[cycle.Attributes[i]].Name) +
-                                                   " from " + Quoted(kb.Attributes[cycle.Attributes[(i + 1) % cycle.Attributes.size()]].Name)));
+      const std::string& concluded = kb.Attributes[cycle.Attributes[i]].Name;
+      const std::string& needed = kb.Attributes[cycle.Attributes[(i + 1) % cycle.Attributes.size()]].Name;
+      f.AddNote(next.At, RuleName(next) + " concludes " + Quoted(concluded) + " from " + Quoted(needed));
     }
   }
 }

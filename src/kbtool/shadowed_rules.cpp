@@ -79,18 +79,18 @@ void Report(const KbCopy& kb, const RuleCopy& later, const RuleCopy& earlier, in
                           " as well, and needs no premise that this rule lacks");
   } else {
     f = &findings.Add(later.At, Severity::Warning, "conflicting-rule",
-                      number + " conflicts with " + other + ": it concludes " + ConclusionText(name, mine) +
-                          " where " + other + " concludes " + ConclusionText(name, theirs) + " from no premise it lacks; " +
-                          other + " always comes first, so " + number + " never fires");
+                      number + " never fires, and conflicts with " + other + ": " + other +
+                          " comes before it, needs no premise that this rule lacks, and concludes " +
+                          ConclusionText(name, theirs) + " where this rule concludes " + ConclusionText(name, mine));
   }
-  f->Notes.push_back(
-      {.At = earlier.At, .Level = Severity::Note, .Code = f->Code, .Message = other + " is here"});
+  f->AddNote(earlier.At, other + " is here");
 }
 
 }  // namespace
 
 void CheckShadowedRules(const KbCopy& kb, FileFindings& findings) {
   std::unordered_map<std::string, int> firstWith;  // the first rule for an attribute with a set of premises
+  firstWith.reserve(kb.Rules.size() * 2);
   for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
     const RuleCopy& r = kb.Rules[i];
     const PremiseSet set = PremisesOf(r);

@@ -121,9 +121,9 @@ TEST(CheckCommand, JsonHoldsTheSameFindings) {
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Out, "[\n  {\"file\": \"" + file +
                        "\", \"line\": 7, \"column\": 1, \"severity\": \"warning\", \"code\": \"conflicting-rule\", "
-                       "\"message\": \"rule 3 conflicts with rule 1: it concludes \\\"fault = switch\\\" where rule 1 "
-                       "concludes \\\"fault = battery\\\" from no premise it lacks; rule 1 always comes first, so "
-                       "rule 3 never fires\"},\n  {\"file\": \"" +
+                       "\"message\": \"rule 3 never fires, and conflicts with rule 1: rule 1 comes before it, needs no "
+                       "premise that this rule lacks, and concludes \\\"fault = battery\\\" where this rule "
+                       "concludes \\\"fault = switch\\\"\"},\n  {\"file\": \"" +
                        file +
                        "\", \"line\": 5, \"column\": 1, \"severity\": \"note\", \"code\": \"conflicting-rule\", "
                        "\"message\": \"rule 1 is here\"}\n]\n");
@@ -146,6 +146,8 @@ TEST(CheckCommand, ExitCodes) {
       {"a directory", {"check", Fixtures}, 2},
       {"no file", {"check"}, 2},
       {"an unknown option", {"check", "--pedantic", Fixtures + "clean.rules"}, 2},
+      {"an unknown format", {"check", "--format=xml", Fixtures + "clean.rules"}, 2},
+      {"a format given apart", {"check", "--format", "json", Fixtures + "clean.rules"}, 0},
       {"help", {"check", "--help"}, 0},
   };
   for (const auto& c : cases) {
