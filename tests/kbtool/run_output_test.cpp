@@ -92,7 +92,7 @@ TEST(RunOutput, WhyNotOfAGoalThatWasAsked) {
             "Result ==> g = no\n"
             "\n"
             "reasoning:\n"
-            "  no rule fired\n"
+            "  The conclusion was without rules. Check your rule file for incompleteness.\n"
             "\n"
             "why not g = yes:\n"
             "  rule 1, line 2: failed at a = 1: a was 2\n"
