@@ -61,15 +61,16 @@ void CompareValues(const TestCase& t, const Consultation& c, std::vector<std::st
 
 CaseResult RunCase(const TestCase& t, const RuleLines& lines) {
   CaseResult r;
-  std::map<std::string, std::string> given;
+  std::map<std::string, const Answer*> given;
+  for (const Answer& a : t.Answers) given[a.Name] = &a;
   for (const Answer& a : t.Answers) {
+    if (given[a.Name] != &a) continue;  // a later answer for the name counts instead
     if (std::string bad = BadAnswerMessage(a); !bad.empty())
       r.Differences.push_back(a.Origin + ": bad answer " + bad);
-    given[a.Name] = a.Value;
   }
   if (!r.Differences.empty()) return r;
   const Consultation c = ConsultByValue([&](const Question& q) -> std::optional<std::string> {
-    if (auto it = given.find(q.Name); it != given.end()) return it->second;
+    if (auto it = given.find(q.Name); it != given.end()) return it->second->Value;
     return std::nullopt;
   });
   for (const Question& q : c.Asked) r.Answered.emplace_back(q.Name, q.Answer);

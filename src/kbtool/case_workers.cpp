@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -86,16 +87,14 @@ void TakeResults(std::string_view in, std::vector<CaseResult>& results) {
   }
 }
 
-// Runs every Jobs-th case from First on this process's own knowledge base.
-std::string RunShare(const std::string& file, const std::vector<const TestCase*>& cases,
-                     std::size_t first, std::size_t jobs) {
-  std::string out;
+// Runs every Jobs-th case from First on this process's own knowledge base, handing each
+// result to Take with its case's index.
+void RunShare(const std::string& file, const std::vector<const TestCase*>& cases, std::size_t first,
+              std::size_t jobs, const std::function<void(std::size_t, CaseResult)>& take) {
   RuleLines lines;
   WithKnowledgeBase(file, &lines, [&] {
-    for (std::size_t i = first; i < cases.size(); i += jobs)
-      PutResult(out, i, RunCase(*cases[i], lines));
+    for (std::size_t i = first; i < cases.size(); i += jobs) take(i, RunCase(*cases[i], lines));
   });
-  return out;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -131,7 +130,10 @@ Worker StartWorker(const std::string& file, const std::vector<const TestCase*>& 
   const pid_t pid = fork();
   if (pid == 0) {
     close(ends[0]);
-    const bool written = WriteAll(ends[1], RunShare(file, cases, first, jobs));
+    std::string out;
+    RunShare(file, cases, first, jobs,
+             [&](std::size_t i, const CaseResult& r) { PutResult(out, i, r); });
+    const bool written = WriteAll(ends[1], out);
     _exit(written ? 0 : 1);
   }
   close(ends[1]);
@@ -159,7 +161,7 @@ std::vector<CaseResult> RunCases(const std::string& file, const std::vector<cons
   const std::size_t workers =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), cases.size());
   if (workers <= 1) {
-    TakeResults(RunShare(file, cases, 0, 1), results);
+    RunShare(file, cases, 0, 1, [&](std::size_t i, CaseResult r) { results[i] = std::move(r); });
     return results;
   }
   std::vector<Worker> started;

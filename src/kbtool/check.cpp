@@ -1,9 +1,10 @@
 // quimbrel-kb check: what the program will make of rule files, as a compiler reports.
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "kbtool/arguments.h"
 #include "kbtool/checks.h"
 #include "kbtool/commands.h"
 
@@ -33,26 +34,33 @@ struct Options {
   std::vector<std::string> Files;
 };
 
-// False, with a message, when the command line makes no sense.
-bool ParseOptions(int argc, char** argv, Options& options) {
-  bool filesOnly = false;
-  for (int i = 0; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (filesOnly || arg.empty() || arg[0] != '-' || arg == "-") {
-      options.Files.push_back(arg);
-    } else if (arg == "--") {
-      filesOnly = true;
-    } else if (arg == "--strict") {
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "quimbrel-kb check: %s\ntry 'quimbrel-kb check --help'\n", message.c_str());
+  return UsageExitCode;
+}
+
+// The options, or the exit code that ends the command before it begins.
+std::variant<Options, int> ParseOptions(int argc, char** argv) {
+  Options options;
+  Arguments args(argc, argv);
+  while (!args.Done() && args.Error.empty()) {
+    if (args.Flag("--help") || args.Flag("-h")) {
+      std::fputs(Help, stdout);
+      return 0;
+    } else if (args.Flag("--strict")) {
       options.Strict = true;
-    } else if (arg == "--format=json" || arg == "--format=text") {
-      options.Json = arg == "--format=json";
+    } else if (std::optional<std::string> format = args.Option("--format")) {
+      if (*format != "text" && *format != "json") return UsageError("--format is text or json, not '" + *format + "'");
+      options.Json = *format == "json";
+    } else if (args.IsOption()) {
+      return UsageError("unknown option " + args.Take());
     } else {
-      std::fprintf(stderr, "quimbrel-kb check: unknown option '%s'\n", arg.c_str());
-      return false;
+      options.Files.push_back(args.Take());
     }
   }
-  if (options.Files.empty()) std::fputs("quimbrel-kb check: no rule file named\n", stderr);
-  return !options.Files.empty();
+  if (!args.Error.empty()) return UsageError(args.Error);
+  if (options.Files.empty()) return UsageError("no rule file given");
+  return options;
 }
 
 std::string Counted(int n, const char* what) {
@@ -71,17 +79,9 @@ FileFindings CheckRuleFile(const std::string& file) {
 }
 
 int CheckCommand(int argc, char** argv) {
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(Help, stdout);
-      return 0;
-    }
-  }
-  Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    std::fputs(Help, stderr);
-    return UsageExitCode;
-  }
+  const std::variant<Options, int> parsed = ParseOptions(argc, argv);
+  if (const int* code = std::get_if<int>(&parsed)) return *code;
+  const Options& options = std::get<Options>(parsed);
   bool unreadable = false;
   int errors = 0, warnings = 0;
   std::vector<FileFindings> checked;

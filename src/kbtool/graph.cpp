@@ -1,9 +1,12 @@
 // quimbrel-kb graph: a knowledge base drawn from its goal down.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
+#include "kbtool/arguments.h"
 #include "kbtool/commands.h"
 #include "kbtool/drawings.h"
 #include "kbtool/kb_copy.h"
@@ -27,43 +30,59 @@ constexpr const char* Help =
     "  1  the rule file cannot be used: its errors go to standard error\n"
     "  2  usage, or a file that cannot be read\n";
 
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "quimbrel-kb graph: %s\ntry 'quimbrel-kb graph --help'\n", message.c_str());
+  return UsageExitCode;
+}
+
+struct Options {
+  bool Tree = false;
+  std::string File;
+};
+
+// The options, or the exit code that ends the command before it begins.
+std::variant<Options, int> ParseOptions(int argc, char** argv) {
+  Options options;
+  std::vector<std::string> files;
+  Arguments args(argc, argv);
+  while (!args.Done() && args.Error.empty()) {
+    if (args.Flag("--help") || args.Flag("-h")) {
+      std::fputs(Help, stdout);
+      return 0;
+    } else if (std::optional<std::string> format = args.Option("--format")) {
+      if (*format != "dot" && *format != "text") return UsageError("--format is dot or text, not '" + *format + "'");
+      options.Tree = *format == "text";
+    } else if (args.IsOption()) {
+      return UsageError("unknown option " + args.Take());
+    } else {
+      files.push_back(args.Take());
+    }
+  }
+  if (!args.Error.empty()) return UsageError(args.Error);
+  if (files.size() != 1) return UsageError(files.empty() ? "no rule file given" : "one rule file at a time");
+  options.File = files.front();
+  return options;
+}
+
 }  // namespace
 
 int GraphCommand(int argc, char** argv) {
-  bool tree = false;
-  std::string file;
-  for (int i = 0; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(Help, stdout);
-      return 0;
-    }
-    if (arg == "--format=dot" || arg == "--format=text") {
-      tree = arg == "--format=text";
-    } else if ((arg.empty() || arg[0] != '-') && file.empty()) {
-      file = arg;
-    } else {
-      std::fprintf(stderr, "quimbrel-kb graph: unexpected argument '%s'\n%s", arg.c_str(), Help);
-      return UsageExitCode;
-    }
-  }
-  if (file.empty()) {
-    std::fprintf(stderr, "quimbrel-kb graph: no rule file named\n%s", Help);
+  const std::variant<Options, int> parsed = ParseOptions(argc, argv);
+  if (const int* code = std::get_if<int>(&parsed)) return *code;
+  const Options& options = std::get<Options>(parsed);
+  if (const std::string reason = UnusableRuleFileReason(options.File); !reason.empty()) {
+    std::fprintf(stderr, "quimbrel-kb graph: %s: %s\n", options.File.c_str(), reason.c_str());
     return UsageExitCode;
   }
-  if (const std::string reason = UnusableRuleFileReason(file); !reason.empty()) {
-    std::fprintf(stderr, "quimbrel-kb graph: %s: %s\n", file.c_str(), reason.c_str());
-    return UsageExitCode;
-  }
-  const TracedLoad load(file);
+  const TracedLoad load(options.File);
   if (load.Outcome.ExitCode != 0) {
-    PrintRuleFileErrors(file, stderr);
+    PrintRuleFileErrors(options.File, stderr);
     return 1;
   }
-  if (tree) {
+  if (options.Tree) {
     WriteTree(load.Kb, stdout);
   } else {
-    WriteDot(load.Kb, std::filesystem::path(file).filename().string(), stdout);
+    WriteDot(load.Kb, std::filesystem::path(options.File).filename().string(), stdout);
   }
   return 0;
 }

@@ -67,6 +67,19 @@ int ReadByte() {
   return read(STDIN_FILENO, &c, 1) == 1 ? c : -1;
 }
 
+// The character whose first byte is First: the rest of its UTF-8 bytes are read with it,
+// so that the line is never drawn with half a character.
+std::string WholeCharacter(int first) {
+  std::string bytes(1, static_cast<char>(first));
+  const int more = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
+  for (int i = 0; i < more; ++i) {
+    const int c = ReadByte();
+    if (c < 0) break;
+    bytes += static_cast<char>(c);
+  }
+  return bytes;
+}
+
 // An escape sequence's final key, by the letter or number it ends with: 'C' Right, 'D'
 // Left, 'H' Home, 'F' End, '3' Delete.
 int EscapeKey() {
@@ -147,7 +160,11 @@ std::optional<std::string> EditLine(const std::string& prompt) {
         break;
       }
       default:
-        if (c >= 0x20 && c < 0x100 && c != 0x7F) line.insert(cursor++, 1, static_cast<char>(c));
+        if (c >= 0x20 && c < 0x100 && c != 0x7F) {
+          const std::string typed = WholeCharacter(c);
+          line.insert(cursor, typed);
+          cursor += typed.size();
+        }
         break;
     }
     Redraw(prompt, line, cursor);

@@ -114,8 +114,9 @@ TEST(QuimbrelEndToEnd, FileDialogByKeysThenEscEndsWithCode1AndGoodbye) {
   t.Type("nosuchx\x7f.rules");
   ASSERT_TRUE(t.WaitFor([&] { return t.Row(18).find("nosuch.rules") != std::string::npos; })) << t.Row(18);
   t.Type("\r");
-  ASSERT_TRUE(t.WaitFor([&] { return t.Row(19).find("I can't find the file you want!") != std::string::npos; }));
   RunResult headless = RunHeadless(HeadlessSetup{}, keys::Type("nosuch.rules") + Script{keys::Enter()}, ProgramMain);
+  // A frame may show the message's first row before its second.
+  ASSERT_TRUE(t.WaitFor([&] { return Matches(t, headless.Final); })) << Dump(t);
   ExpectScreen(t, headless.Final);
   t.Type("\x1b");  // a lone Esc: known only by the timeout
   ASSERT_TRUE(t.WaitForEnd());
@@ -160,32 +161,32 @@ TEST(QuimbrelEndToEnd, KeysTypedIntoATooSmallWindowWaitUntilItIsLargeAgain) {
   EXPECT_EQ(t.Row(1), "Goodbye from Quimbrel");
 }
 
-// A rule file of 200 MB: comments only, so loading it ends, after a long while, with no
-// goal statement (exit code 1). Its first line is code page 437, not UTF-8, so that its
-// lines are read at once.
-std::string HugeCommentFile() {
-  static const std::string path = [] {
-    auto p = std::filesystem::temp_directory_path() / ("quimbrel-200mb-" + std::to_string(::getpid()) + ".rules");
-    std::ofstream out(p, std::ios::binary);
+// A rule file of 200 MB, for the life of the test: comments only, so loading it ends,
+// after a long while, with no goal statement (exit code 1). Its first line is code page
+// 437, not UTF-8, so that its lines are read at once.
+struct HugeCommentFile {
+  std::filesystem::path Path =
+      std::filesystem::temp_directory_path() / ("quimbrel-200mb-" + std::to_string(::getpid()) + ".rules");
+  HugeCommentFile() {
+    std::ofstream out(Path, std::ios::binary);
     out << "! r\x82gles en code page 437 !\n";
     std::string block;
     while (block.size() < (1 << 20)) block += "! a comment line, as long as the lines of a real rule file are !\n";
     for (std::size_t written = 0; written < (std::size_t{200} << 20); written += block.size()) out << block;
-    return p.string();
-  }();
-  return path;
-}
+  }
+  ~HugeCommentFile() { std::filesystem::remove(Path); }
+};
 
 TEST(QuimbrelEndToEnd, BreakKeyWhileAHugeFileLoadsEndsAtOnce) {
+  HugeCommentFile file;
   Launch launch;
-  launch.Args = {HugeCommentFile()};
+  launch.Args = {file.Path.string()};
   PtyTerminal t(launch);
   ASSERT_TRUE(t.WaitFor([&] { return t.Row(18).find("Loading file") != std::string::npos; })) << Dump(t);
   auto start = std::chrono::steady_clock::now();
   t.Type("\x03");
   ASSERT_TRUE(t.WaitForEnd());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-  std::filesystem::remove(HugeCommentFile());
   ASSERT_TRUE(WIFEXITED(t.Status));
   EXPECT_EQ(WEXITSTATUS(t.Status), 255);
   EXPECT_EQ(t.Row(1), "Goodbye from Quimbrel");
@@ -197,9 +198,11 @@ TEST(QuimbrelEndToEnd, UnderTheCLocaleTheScreensKeepTheirFramesInAscii) {
   launch.Args = {Umbrella};
   launch.Env = {"TERM=xterm-256color", "LANG=C"};
   PtyTerminal t(launch);
-  ASSERT_TRUE(t.WaitFor([&] { return t.Row(5).find("0 - explanation") != std::string::npos; })) << Dump(t);
   std::string line;
   for (int i = 0; i < 78; ++i) line += "─";
+  ASSERT_TRUE(t.WaitFor([&] {
+    return t.Row(5).find("0 - explanation") != std::string::npos && t.Row(23) == "└" + line + "┘";
+  })) << Dump(t);
   EXPECT_EQ(t.Row(1), "┌" + line + "┐");  // the double frame, in single lines
   EXPECT_EQ(t.Row(3).substr(0, 5), "│ W") << t.Row(3);  // the question, inside the frame
   EXPECT_EQ(t.Row(3).substr(t.Row(3).size() - 3), "│");

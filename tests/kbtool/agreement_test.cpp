@@ -10,6 +10,7 @@
 #include "inference/display.h"
 #include "inference/rule_run.h"
 #include "kbtool/answers.h"
+#include "kbtool/case_files.h"
 #include "kbtool/consultation_by_value.h"
 #include "kbtool/knowledge_base.h"
 #include "tool_process.h"
@@ -24,13 +25,9 @@ std::string Example(const char* name) {
 
 std::string WrittenRules(const std::string& rules) { return TempFile("agreement.rules", rules); }
 
-Consultation ByValue(const std::string& rules, const std::vector<std::string>& answers) {
+Consultation ByValue(const std::string& rules, const std::vector<Answer>& parsed) {
   std::map<std::string, std::string> given;
-  std::vector<Answer> parsed;
-  for (const std::string& line : answers) {
-    parsed.push_back(ParseAnswer(line).value());
-    given[parsed.back().Name] = parsed.back().Value;
-  }
+  for (const Answer& a : parsed) given[a.Name] = a.Value;
   Consultation c;
   RuleLines lines;
   const LoadOutcome loaded = WithKnowledgeBase(WrittenRules(rules), &lines, [&] {
@@ -103,6 +100,18 @@ OnScreen Headless(const std::string& rules, const std::vector<Question>& answers
   return seen;
 }
 
+void ExpectAgreement(const std::string& rules, const std::vector<Answer>& answers) {
+  const Consultation tool = ByValue(rules, answers);
+  ASSERT_FALSE(tool.Unanswered) << tool.Unanswered->Name;
+  const OnScreen screen = Headless(rules, tool.Asked);
+  ASSERT_EQ(screen.Failure, "");
+  std::vector<std::string> toolQuestions;
+  for (const Question& q : tool.Asked) toolQuestions.push_back(q.Wording);
+  EXPECT_EQ(screen.Questions, toolQuestions);
+  EXPECT_EQ(screen.ResultLine, tool.ResultLine);
+  EXPECT_EQ(screen.Fired, std::vector<int>(tool.Fired.begin(), tool.Fired.end()));
+}
+
 TEST(Agreement, TheToolAndTheScreenProgramGiveTheSameConsultation) {
   const struct {
     const char* Name;
@@ -160,15 +169,23 @@ TEST(Agreement, TheToolAndTheScreenProgramGiveTheSameConsultation) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const Consultation tool = ByValue(c.Rules, c.Answers);
-    ASSERT_FALSE(tool.Unanswered) << tool.Unanswered->Name;
-    const OnScreen screen = Headless(c.Rules, tool.Asked);
-    ASSERT_EQ(screen.Failure, "");
-    std::vector<std::string> toolQuestions;
-    for (const Question& q : tool.Asked) toolQuestions.push_back(q.Wording);
-    EXPECT_EQ(screen.Questions, toolQuestions);
-    EXPECT_EQ(screen.ResultLine, tool.ResultLine);
-    EXPECT_EQ(screen.Fired, std::vector<int>(tool.Fired.begin(), tool.Fired.end()));
+    std::vector<Answer> answers;
+    for (const std::string& line : c.Answers) answers.push_back(ParseAnswer(line).value());
+    ExpectAgreement(c.Rules, answers);
+  }
+}
+
+// Every case of the examples' own case files: every outcome of each example.
+TEST(Agreement, EveryCaseOfTheExamples) {
+  for (const char* example : {"car", "drinks", "umbrella"}) {
+    const std::string rules = Example((std::string(example) + ".rules").c_str());
+    const CaseFile file =
+        ReadCaseFile(std::string(QUIMBREL_SOURCE_DIR) + "/examples/" + example + ".cases");
+    ASSERT_EQ(file.Error, "");
+    for (const TestCase& c : file.Cases) {
+      SCOPED_TRACE(std::string(example) + ": " + c.Name);
+      ExpectAgreement(rules, c.Answers);
+    }
   }
 }
 

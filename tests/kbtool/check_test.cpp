@@ -146,6 +146,8 @@ TEST(CheckCommand, ExitCodes) {
       {"a directory", {"check", Fixtures}, 2},
       {"no file", {"check"}, 2},
       {"an unknown option", {"check", "--pedantic", Fixtures + "clean.rules"}, 2},
+      {"an unknown format", {"check", "--format=xml", Fixtures + "clean.rules"}, 2},
+      {"a format given apart", {"check", "--format", "json", Fixtures + "clean.rules"}, 0},
       {"help", {"check", "--help"}, 0},
   };
   for (const auto& c : cases) {

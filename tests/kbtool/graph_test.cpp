@@ -63,9 +63,10 @@ TEST(Graph, ExitCodes) {
     const char* Err;
   } cases[] = {
       {"a file that does not load", {"graph", Fixtures + "second-intro.rules"}, 1, "error: second introduction"},
-      {"no file", {"graph"}, 2, "no rule file named"},
-      {"two files", {"graph", Fixtures + "clean.rules", Fixtures + "cycle.rules"}, 2, "unexpected argument"},
-      {"an unknown format", {"graph", "--format=svg", Fixtures + "clean.rules"}, 2, "unexpected argument"},
+      {"no file", {"graph"}, 2, "no rule file given"},
+      {"two files", {"graph", Fixtures + "clean.rules", Fixtures + "cycle.rules"}, 2, "one rule file at a time"},
+      {"an unknown format", {"graph", "--format=svg", Fixtures + "clean.rules"}, 2, "--format is dot or text, not 'svg'"},
+      {"an unknown option", {"graph", "--colour", Fixtures + "clean.rules"}, 2, "unknown option --colour"},
       {"a file that does not exist", {"graph", Fixtures + "missing.rules"}, 2, "No such file or directory"},
   };
   for (const auto& c : cases) {

@@ -119,7 +119,7 @@ TEST(RunOutput, JsonOfAConsultationThatStopped) {
 }
 
 TEST(RunOutput, RecordAppendsTheConsultationAsACaseThatPasses) {
-  const std::string cases = TempFile("recorded.cases", "! recorded by hand !\n");
+  const std::string cases = TempFile("recorded.cases", "! recorded by hand, no line end after this !");
   for (int i = 0; i < 2; ++i) {
     const ToolRun r = RunTool({"run", Umbrella, "--answer", "sky = clear", "--record", cases});
     EXPECT_EQ(r.ExitCode, 0);
@@ -128,7 +128,7 @@ TEST(RunOutput, RecordAppendsTheConsultationAsACaseThatPasses) {
                                  "forecast = rain", "--record", cases, "--name", "rain"});
   EXPECT_EQ(named.Err, "quimbrel-kb run: recorded the case \"rain\" in " + cases + "\n");
   EXPECT_EQ(FileText(cases),
-            "! recorded by hand !\n"
+            "! recorded by hand, no line end after this !\n"
             "\n"
             "case: leave it at home\n"
             "  sky = clear\n"

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,21 @@ TEST(TerminalQuestion, ANumberOutsideTheMenuIsAskedAgainAndEndOfInputStops) {
   EXPECT_NE(tool.Output.find(
                 "no answer for forecast (asked by rule 1, line 10); its values are: rain, dry"),
             std::string::npos)
+      << tool.Output;
+}
+
+TEST(TerminalQuestion, AValueWithALetterBeyondAscii) {
+  const std::string rules = testing::TempDir() + std::to_string(getpid()) + "-cafe.rules";
+  std::FILE* f = std::fopen(rules.c_str(), "wb");
+  std::fputs(
+      "goal (drink)\nif place = café then drink = coffee.\nif place = bar then drink = beer.\n", f);
+  std::fclose(f);
+  ToolOnTerminal tool({"run", rules});
+  ASSERT_TRUE(tool.WaitFor("> "));
+  // "cafe", Backspace, "é", Left, Right: "café".
+  tool.Type("cafe\x7f\xc3\xa9\x1b[D\x1b[C\r");
+  EXPECT_EQ(tool.End(), 0);
+  EXPECT_NE(tool.Output.find("  place = café\r\nResult ==> drink = coffee\r\n"), std::string::npos)
       << tool.Output;
 }
 
