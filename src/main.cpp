@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 
+#include "control/end_reason.h"
 #include "control/startup.h"
+#include "control/usage.h"
 #include "platform/terminal/terminal.h"
 
 namespace {
@@ -21,4 +24,13 @@ std::size_t ProgramHeapLimit() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunOnTerminal(argc, argv, ProgramHeapLimit(), ProgramMain); }
+int main(int argc, char** argv) {
+  if (auto answer = OptionAnswer(argc, argv)) {
+    std::fputs(answer->c_str(), stdout);
+    return 0;
+  }
+  const std::size_t heapLimit = ProgramHeapLimit();
+  const int code = RunOnTerminal(argc, argv, heapLimit, ProgramMain);
+  std::fputs(EndReason(code, heapLimit).c_str(), stderr);
+  return code;
+}

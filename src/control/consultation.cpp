@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "control/going_back.h"
 #include "inference/display.h"
 #include "inference/solver.h"
 #include "kb/records.h"
@@ -33,9 +34,9 @@ void RunConsultations() {
   do {
     if (IntroDefined) ShowIntro();
     HideCursor();
-    Solve(GoalName, 0);
+    SolveGoalWithWayBack();
     ClearWindow();
-    WriteText("Result ==> ");
+    WriteText(ResultLabel);
     ShowValues(FindAttribute(GoalName, false));
     ShowCursor();
     WriteText("Do you want to see my reasoning <y/n> ? ");

@@ -12,10 +12,6 @@ std::uint8_t InitialAttr = 0;
 ExitProcedure PreviousExitHandler = nullptr;
 PopupWindow QuestionWindow;
 
-namespace {
-
-// A run begins with every global at its program-start value, as a freshly loaded
-// program finds them (runs in one process, as the tests make them, depend on it).
 void StartValues() {
   InitialAttr = 0;
   PreviousExitHandler = nullptr;
@@ -26,9 +22,14 @@ void StartValues() {
   IntroDefined = false;
   RuleCount = 0;
   LineNumber = 0;
+  LastLoadFailure = LoadFailure();
+  RuleFileName.clear();
+  AttributeList.Init();
+  FiredList.Init();
+  IntroList.Init();
+  RuleList.Init();
+  kb_index::Reset();  // the index beside the lists starts as empty as they do
 }
-
-}  // namespace
 
 void ProgramMain() {
   StartValues();
@@ -37,11 +38,6 @@ void ProgramMain() {
     WriteLine("Sorry, but this program runs only under DOS 2.0 and up");
     Halt(1);
   }
-  AttributeList.Init();
-  FiredList.Init();
-  IntroList.Init();
-  RuleList.Init();
-  kb_index::Reset();
   InitialAttr = AttrAtCursor();
   CurrentAttr = MainAttr;
   PreviousExitHandler = SetExitHandler(ExitHandler);

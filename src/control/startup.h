@@ -18,6 +18,10 @@ extern std::uint8_t InitialAttr;
 extern ExitProcedure PreviousExitHandler;
 extern PopupWindow QuestionWindow;
 
+// Every global at its program-start value and the four lists empty, as a freshly loaded
+// program finds them (runs in one process, as tests and the tool make them, depend on it).
+void StartValues();
+
 // The whole program: start-up, loading, consultations, shutdown.
 void ProgramMain();
 

@@ -6,22 +6,25 @@
 #include "screen/keyboard.h"
 
 void ShowValues(const Attribute* attr) {
-  WriteText(attr->GetName());
-  WriteText(" = ");
-  const NodeList& values = attr->Values;
-  if (values.IsEmpty()) WriteText("undefined");
-  for (ListNode* n = values.First(); n; n = values.Next(n)) {
-    WriteText(static_cast<TextItem*>(n)->GetText());
-    if (n != values.Last) WriteText(", ");
-  }
+  WordValues(attr, WriteText);
   WriteLine();
+}
+
+void WordValues(const Attribute* attr, const TextSink& write) {
+  write(attr->GetName());
+  write(" = ");
+  const NodeList& values = attr->Values;
+  if (values.IsEmpty()) write("undefined");
+  for (ListNode* n = values.First(); n; n = values.Next(n)) {
+    write(static_cast<TextItem*>(n)->GetText());
+    if (n != values.Last) write(", ");
+  }
 }
 
 void ShowReasoning() {
   const std::uint8_t saved = OpenPopup();
   if (FiredList.IsEmpty()) {
-    WriteText("The conclusion was without rules. ");
-    WriteLine("Check your rule file for incompleteness.");
+    WriteLine(NoRulesFiredText);
     ShowContinueLine();
     ReadMenuKey();
   } else {

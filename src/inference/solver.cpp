@@ -1,5 +1,6 @@
 #include "inference/solver.h"
 
+#include <utility>
 
 #include "inference/questions.h"
 #include "kb/growing_array.h"
@@ -7,11 +8,25 @@
 
 namespace {
 
+Asker& CurrentAsker() {
+  static Asker asker = AskValue;
+  return asker;
+}
+
+RuleFailedListener& CurrentRuleFailedListener() {
+  static RuleFailedListener listener;
+  return listener;
+}
+
 Rule* FirstRule() { return static_cast<Rule*>(RuleList.First()); }
 
 Rule* RuleAfter(Rule* rule) { return static_cast<Rule*>(RuleList.Next(rule)); }
 
-void AskAndAssert(const Text& name, std::int32_t askingRule) { AssertValue(name, AskValue(name, askingRule)); }
+void AskAndAssert(const Text& name, std::int32_t askingRule) { AssertValue(name, CurrentAsker()(name, askingRule)); }
+
+void TellRuleFailed(const Rule* candidate, const Clause* premise) {
+  if (const RuleFailedListener& listener = CurrentRuleFailedListener()) listener(*candidate, *premise);
+}
 
 // An attribute being solved: the rule it is trying, and that rule's premise whose
 // attribute is being solved or whose value is being tested. (The attribute itself is the
@@ -29,10 +44,15 @@ const Clause* PremiseOf(const Goal& goal) { return static_cast<const Clause*>(go
 
 }  // namespace
 
+void SetAsker(Asker asker) { CurrentAsker() = asker ? std::move(asker) : Asker(AskValue); }
+
+void SetRuleFailedListener(RuleFailedListener listener) { CurrentRuleFailedListener() = std::move(listener); }
+
 // Settles the attribute; while a rule is tried, each premise's attribute is solved just
-// before the premise is tested, and the first premise that fails ends the rule, so the
-// attributes behind it are neither solved nor asked. Without a rule that fires, the user
-// is asked. The order is the one of the recursive description:
+// before the premise is tested, and the first premise that fails ends the rule (and is
+// told to the listener), so the attributes behind it are neither solved nor asked.
+// Without a rule that fires, the user is asked. The order is the one of the recursive
+// description:
 //   Solve(name): unless traced, trace it; candidate = the first rule concluding it;
 //     while candidate and the attribute is concluded by some rule:
 //       for each premise: Solve(its attribute), then test it; all hold: fire, stop;
@@ -85,6 +105,7 @@ void Solve(const Text& name, std::int32_t askingRule) {
         goal.Premise = goal.Candidate->Premises.Next(goal.Premise);
         step = NextPremise;
       } else {
+        TellRuleFailed(goal.Candidate, premise);
         goal.Candidate = FindRuleConcluding(nameAt(level), RuleAfter(goal.Candidate));
         step = NextCandidate;
       }

@@ -3,9 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "kb/records.h"
 #include "platform/text.h"
+
+// Where the solver gets a value that no rule settles: the question screen (AskValue) in
+// the screen program; the knowledge engineer's tool answers by value instead.
+using Asker = std::function<Text(const Text& name, std::int32_t askingRule)>;
+void SetAsker(Asker asker);  // an empty Asker puts back AskValue
+
+// Hears each rule that fails when the solver tries it, with the premise it failed on; the
+// tool explains with it why a value was not reached. None by default.
+using RuleFailedListener = std::function<void(const Rule& candidate, const Clause& premise)>;
+void SetRuleFailedListener(RuleFailedListener listener);
 
 // Settles the attribute Name for this consultation. AskingRule is the number of the rule
 // whose premise needs it, 0 for the goal.

@@ -118,3 +118,8 @@ Key BiosReadKey() {
   MachineLock lock;
   return TakeKey(TheMachine());
 }
+
+std::uint32_t BiosTimerTicks() {
+  MachineLock lock;
+  return TheMachine().TimerTicks;
+}

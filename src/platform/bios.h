@@ -27,3 +27,6 @@ void BiosTeletype(char c);
 
 // 16h/00h: waits for a key and takes it out of the buffer.
 Key BiosReadKey();
+
+// 1Ah/00h: the timer ticks counted so far, about 18.2 a second.
+std::uint32_t BiosTimerTicks();

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/cells.h"
 #include "platform/cp437.h"
 
 DosVersionInfo DosVersion() {
@@ -36,18 +37,22 @@ int ParamCount() {
   return static_cast<int>(TheMachine().Arguments.size());
 }
 
-Text ParamStr(int index) {
+Text ParamStr(int index) { return Text(ParamString(index)); }
+
+Text GetEnv(const char* name) { return Text(GetEnvString(name)); }
+
+std::string ParamString(int index) {
   MachineLock lock;
   const auto& args = TheMachine().Arguments;
-  if (index < 1 || index > static_cast<int>(args.size())) return Text();
-  return Text(HostToCp437(args[index - 1]));
+  if (index < 1 || index > static_cast<int>(args.size())) return {};
+  return HostToCp437(args[index - 1]);
 }
 
-Text GetEnv(const char* name) {
+std::string GetEnvString(const char* name) {
   MachineLock lock;
   const auto& env = TheMachine().Environment;
   auto it = env.find(name);
-  return it == env.end() ? Text() : Text(HostToCp437(it->second));
+  return it == env.end() ? std::string() : HostToCp437(it->second);
 }
 
 // The heap is the program flow's alone: no back end touches it while the program runs
@@ -69,4 +74,14 @@ ExitProcedure SetExitHandler(ExitProcedure handler) {
   ExitProcedure previous = TheMachine().ExitHandler;
   TheMachine().ExitHandler = handler;
   return previous;
+}
+
+void DosFileRead() {
+  MachineLock lock;
+  CheckBreak(TheMachine());
+}
+
+void DosFileOpen() {
+  MachineLock lock;
+  TheMachine().Back.Busy(TheMachine());
 }

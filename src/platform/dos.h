@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/machine.h"
 #include "platform/text.h"
@@ -24,6 +25,9 @@ int ParamCount();
 Text ParamStr(int index);
 // An environment variable as code page 437 text; empty when it is not set.
 Text GetEnv(const char* name);
+// The same, whole: file names may be longer than a Text holds.
+std::string ParamString(int index);
+std::string GetEnvString(const char* name);
 
 // Heap blocks. Exhaustion ends the program with exit code 203. Only the program flow
 // may use them (not a tick handler): they do without the machine lock.
@@ -38,3 +42,9 @@ inline constexpr int HeapExhaustedExitCode = 203;
 // chain runs at the program's end: each procedure may reinstate its predecessor, which
 // then runs next.
 ExitProcedure SetExitHandler(ExitProcedure handler);
+
+// Calls of the platform's text file services: at each read the break key is noticed, as
+// DOS with break checking on notices it there; at an open the screen so far is shown,
+// since reading may take a while.
+void DosFileRead();
+void DosFileOpen();

@@ -84,6 +84,7 @@ void Machine::Notify() { Event.notify_all(); }
 void Machine::Tick() {
   MachineLock lock(*this);
   if (InTick) return;  // one tick at a time
+  ++TimerTicks;
   InTick = true;
   try {
     TickVector();

@@ -55,6 +55,9 @@ class Backend {
   // pending (or throws to end the run). May release the lock meanwhile through
   // Machine::WaitForEvent.
   virtual void AwaitKey(Machine& m) = 0;
+  // The program goes to work that may take a while without waiting for a key (a file
+  // opens): what it has drawn is worth showing now. Called with the lock held.
+  virtual void Busy(Machine&) {}
   // The program has ended: show the final screen. Called with the lock held.
   virtual void ProgramEnded(Machine&) {}
 };
@@ -119,8 +122,9 @@ class Machine {
   std::deque<Key> Keyboard;
   bool BreakPending = false;
 
-  // Interrupt vector 1Ch.
+  // Interrupt vector 1Ch, and the BIOS's count of timer ticks, which each tick advances.
   InterruptHandler TickVector;
+  std::uint32_t TimerTicks = 0;
 
   // Console.
   TextWindowRect Window;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 class Text {
@@ -49,3 +50,6 @@ class Text {
   std::uint8_t Len = 0;
   char Chars[MaxLength];
 };
+
+// Where words go piece by piece: the console's WriteText on the screen, or a collector.
+using TextSink = std::function<void(const Text&)>;

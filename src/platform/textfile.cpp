@@ -17,6 +17,7 @@ namespace {
 constexpr int EndOfFileChar = 26;
 
 std::size_t ReadSome(int fd, std::uint8_t* to, std::size_t size) {
+  DosFileRead();
   for (;;) {
     ssize_t n = ::read(fd, to, size);
     if (n >= 0) return static_cast<std::size_t>(n);
@@ -117,9 +118,10 @@ int TakeChar(TextFile& f) {
 
 }  // namespace
 
-bool OpenTextFile(TextFile& f, const Text& name) {
+bool OpenTextFile(TextFile& f, std::string_view name) {
+  DosFileOpen();
   f = TextFile();
-  std::string path = Cp437TextToUtf8(name.View());
+  std::string path = Cp437TextToUtf8(name);
   if (path.empty()) return false;
   {
     MachineLock lock;
@@ -158,6 +160,7 @@ bool EndOfFile(TextFile& f) { return PeekByte(f) < 0; }
 
 void ReadTextLine(TextFile& f, Text& line) {
   line.Truncate(0);
+  f.LineCut = false;
   for (;;) {
     // Line ends are bytes of the file: a decoded character that shares their code (the
     // glyphs of 0Ah and 0Dh) is text.
@@ -169,6 +172,7 @@ void ReadTextLine(TextFile& f, Text& line) {
       break;
     }
     if (c >= 0x80 && f.DecodeUtf8) {
+      if (line.Length() == Text::MaxLength) f.LineCut = true;
       line += static_cast<char>(TakeChar(f));  // beyond 255 characters the rest is skipped
       continue;
     }
@@ -182,6 +186,7 @@ void ReadTextLine(TextFile& f, Text& line) {
     }
     const std::size_t room = static_cast<std::size_t>(Text::MaxLength - line.Length());
     const std::size_t run = end - f.Position;
+    if (run > room) f.LineCut = true;
     if (room > 0) line += Text(reinterpret_cast<const char*>(buffer + f.Position), run < room ? run : room);
     f.Position = end;
   }

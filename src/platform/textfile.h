@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/text.h"
 
@@ -18,12 +19,15 @@ struct TextFile {
   std::size_t BufferSize = 0;
   std::size_t Position = 0, Filled = 0;
   bool AtEnd = false;  // the physical end or character 26 has been reached
+  bool LineCut = false;  // the last line read was longer than a text and lost its rest
   std::uint8_t Small[128];
 };
 
-// Opens the file named by a code page 437 text (the platform turns it into the host's
-// name). False when it cannot be opened for reading.
-bool OpenTextFile(TextFile& f, const Text& name);
+// Opens the file named by code page 437 characters, however many (the platform turns
+// them into the host's name). False when it cannot be opened for reading.
+bool OpenTextFile(TextFile& f, std::string_view name);
+inline bool OpenTextFile(TextFile& f, const char* name) { return OpenTextFile(f, std::string_view(name)); }
+inline bool OpenTextFile(TextFile& f, const Text& name) { return OpenTextFile(f, name.View()); }
 // Makes Buffer (Size bytes, the program's own memory) the file's read buffer.
 void SetTextBuffer(TextFile& f, void* buffer, std::size_t size);
 // True when the file holds no further line.

@@ -1,11 +1,14 @@
 #include "reader/loader.h"
 
+#include <string_view>
+
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "screen/keyboard.h"
 #include "screen/regions.h"
 
 Text GoalName;
+std::string RuleFileName;
 bool GoalDefined = false;
 bool IntroDefined = false;
 std::int32_t RuleCount = 0;
@@ -21,26 +24,51 @@ struct OpenFileGuard {
   ~OpenFileGuard() { CloseTextFile(File); }
 };
 
-bool TryOpen(RuleScanner& scanner, const Text& prefix) {
-  return OpenTextFile(scanner.RuleFile, scanner.FileName) ||
-         OpenTextFile(scanner.RuleFile, prefix + scanner.FileName);
+// Tries Name, then Prefix in front of it. RuleFileName names the file while it opens,
+// whose first read may fail, and after.
+bool TryOpen(RuleScanner& scanner, const std::string& prefix) {
+  for (const std::string& name : {scanner.FileName, prefix + scanner.FileName}) {
+    RuleFileName = name;
+    if (OpenTextFile(scanner.RuleFile, name)) return true;
+  }
+  RuleFileName.clear();
+  return false;
 }
 
 void AskFileName(RuleScanner& scanner) {
   GotoXY(DialogColumn, 18);
   WriteText("What is the name of the rule file? ");
-  scanner.FileName = ReadLine().Copy(0, FileNameMax);
+  scanner.FileName = std::string(ReadLine().View());
+  ClearRegion(19 * 256 + 20, CurrentAttr);  // where a long name's echo ran on to
   // "." names a directory, which never opens: the not-found message follows.
-  if (scanner.FileName.IsEmpty()) scanner.FileName = ".";
+  if (scanner.FileName.empty()) scanner.FileName = ".";
+}
+
+// Writes Name at the cursor, wrapping as the console does, but no further than the end
+// of row 23: the rows below belong to the messages and the status line.
+void WriteFileName(std::string_view name) {
+  constexpr int lastNameRow = 23, columns = 80;
+  name = name.substr(0, static_cast<std::size_t>((lastNameRow - WhereY()) * columns + columns - WhereX() + 1));
+  while (!name.empty()) {
+    const std::string_view part = name.substr(0, Text::MaxLength);
+    WriteText(Text(part));
+    name.remove_prefix(part.size());
+  }
+}
+
+void BeginStatement(RuleScanner& scanner, StatementKind kind) {
+  scanner.Statement = kind;
+  scanner.StatementLine = LineNumber;
+  if (LoadListener* listener = CurrentLoadListener()) listener->StatementBegun(kind, LineNumber);
 }
 
 }  // namespace
 
 void OpenRuleFile(RuleScanner& scanner) {
   bool nameKnown = ParamCount() == 1;
-  if (nameKnown) scanner.FileName = ParamStr(1).Copy(0, FileNameMax);
-  Text directoryPrefix = GetEnv("EXPERT$").Copy(0, FileNameMax);
-  StripLeadingBlanks(directoryPrefix);
+  if (nameKnown) scanner.FileName = ParamString(1);
+  std::string directoryPrefix = GetEnvString("EXPERT$");
+  directoryPrefix.erase(0, directoryPrefix.find_first_not_of(Blank));
   for (;;) {
     if (!nameKnown) AskFileName(scanner);
     nameKnown = true;
@@ -55,15 +83,18 @@ void OpenRuleFile(RuleScanner& scanner) {
   }
   GotoXY(DialogColumn, 18);
   WriteText("Loading file ");
-  WriteText(scanner.FileName);
+  WriteFileName(scanner.FileName);
+  // Messages begin below the name: on row 19 when it fits on its own row.
+  const int messageRow = WhereX() == 1 ? WhereY() : WhereY() + 1;
   ClearToEndOfRow();
-  GotoXY(DialogColumn, 19);
+  GotoXY(DialogColumn, messageRow);
   scanner.ReadBuffer = static_cast<std::uint8_t*>(HeapAlloc(ReadBufferSize));
   SetTextBuffer(scanner.RuleFile, scanner.ReadBuffer, ReadBufferSize);
 }
 
 void LoadRuleFile() {
   RuleScanner scanner;
+  LastLoadFailure = LoadFailure();
   GoalDefined = false;
   IntroDefined = false;
   scanner.Line = Text();
@@ -74,16 +105,23 @@ void LoadRuleFile() {
     if (scanner.Token.IsEmpty()) break;
     Text keyword = LowerCaseCopy(scanner.Token);
     if (keyword == "if") {
+      BeginStatement(scanner, StatementKind::Rule);
       ParseRule(scanner);
     } else if (keyword == "prompt") {
+      BeginStatement(scanner, StatementKind::Prompt);
       ParsePrompt(scanner);
     } else if (keyword == "goal") {
+      BeginStatement(scanner, StatementKind::Goal);
       ParseGoal(scanner);
     } else if (keyword == "intro") {
+      BeginStatement(scanner, StatementKind::Intro);
       ParseIntro(scanner);
+    } else if (LoadListener* listener = CurrentLoadListener()) {
+      listener->WordSkipped(scanner.Token);
     }
   }
   if (!GoalDefined) {
+    ReportLoadFailure({.What = LoadFailure::NoGoalStatement, .Line = LineNumber});
     WriteLine("No goal statement found!");
     Halt(1);
   }

@@ -2,12 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "kb/lists.h"
 #include "platform/text.h"
 #include "reader/scanner.h"
 
 extern Text GoalName;
+// The name the rule file opened by, the EXPERT$ prefix in front when only that opened it;
+// empty until one opens.
+extern std::string RuleFileName;
 extern bool GoalDefined;
 extern bool IntroDefined;
 extern std::int32_t RuleCount;

@@ -12,7 +12,14 @@ void ReadRuleLine(RuleScanner& scanner) {
     return;
   }
   ReadTextLine(scanner.RuleFile, scanner.Line);
+  scanner.LineLength = scanner.Line.Length();
   ++LineNumber;
+  if (LoadListener* listener = CurrentLoadListener())
+    listener->LineRead(LineNumber, scanner.Line, scanner.RuleFile.LineCut);
+}
+
+std::int32_t ColumnInLine(const RuleScanner& scanner, int position) {
+  return scanner.LineLength - scanner.Line.Length() + position + 1;
 }
 
 namespace {
@@ -27,11 +34,13 @@ void SkipBlanksAndComments(RuleScanner& scanner) {
       StripLeadingBlanks(scanner.Line);
     }
     if (scanner.Line[0] != CommentMark) return;
+    const std::int32_t openLine = LineNumber, openColumn = ColumnInLine(scanner, 0);
     scanner.Line.Delete(1);
     int close;
     while ((close = scanner.Line.Find(CommentMark)) < 0) {
       if (EndOfFile(scanner.RuleFile)) {
         scanner.Line = Text();  // the comment runs to the end of the file
+        if (LoadListener* listener = CurrentLoadListener()) listener->CommentUnclosed(openLine, openColumn);
         return;
       }
       ReadRuleLine(scanner);
@@ -63,11 +72,24 @@ void NextToken(RuleScanner& scanner) {
   Text& token = scanner.Token;
   token.Truncate(0);
   for (int i = 0; i < length; ++i) token += rest[i];
+  const std::int32_t column = ColumnInLine(scanner, start);
   line.Delete(start + length);
+  if (LoadListener* listener = CurrentLoadListener()) listener->TokenTaken(scanner.Token, LineNumber, column);
+}
+
+void ReportLoadFailure(const LoadFailure& failure) {
+  LastLoadFailure = failure;
+  if (LoadListener* listener = CurrentLoadListener()) listener->LoadFailed(failure);
 }
 
 void Expect(RuleScanner& scanner, char wanted) {
   if (!scanner.Token.IsEmpty() && scanner.Token[0] == wanted) return;
+  ReportLoadFailure({.What = LoadFailure::ParsingError,
+                     .Statement = scanner.Statement,
+                     .StatementLine = scanner.StatementLine,
+                     .Line = LineNumber,
+                     .Wanted = wanted,
+                     .Found = scanner.Token});
   WriteLine();
   SetTextColour(4);
   WriteText("Parsing error: ");

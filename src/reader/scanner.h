@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/text.h"
 #include "platform/textfile.h"
+#include "reader/load_events.h"
 
 // A set over the 256 character codes.
 class CharSet {
@@ -26,15 +28,17 @@ inline constexpr CharSet SingleCharTokens("&(),.=?");
 inline constexpr CharSet WordDelimiters(" &(),.=?");
 
 inline constexpr int ReadBufferSize = 4096;
-inline constexpr int FileNameMax = 64;
 
 // Everything the scanner and the statement parsers share while a file loads.
 struct RuleScanner {
   std::uint8_t* ReadBuffer = nullptr;  // ReadBufferSize bytes while loading
-  Text FileName;                       // at most FileNameMax characters
+  std::string FileName;                // whole, in code page 437: paths outgrow a Text
   TextFile RuleFile;
   Text Token;  // the current token; empty at the end of input
   Text Line;   // what the current line still holds
+  std::int32_t LineLength = 0;  // and how long it was when read: Line's place in it
+  StatementKind Statement = StatementKind::Rule;  // the statement being read
+  std::int32_t StatementLine = 0;                 // and the line of its keyword
 };
 
 // Lines read from the rule file so far: the line of the current token.
@@ -42,11 +46,16 @@ extern std::int32_t LineNumber;
 
 // Replaces Line by the next line of the file; at the end, Line becomes empty.
 void ReadRuleLine(RuleScanner& scanner);
+// The column, from 1, of Line[Position] in the line as it was read.
+std::int32_t ColumnInLine(const RuleScanner& scanner, int position);
 // Makes the next token of the file the current Token.
 void NextToken(RuleScanner& scanner);
-// Returns when Token begins with Wanted; otherwise reports the parsing error, waits for
-// a key and ends the program with exit code 1.
+// Returns when Token begins with Wanted; otherwise records the failure, reports the
+// parsing error, waits for a key and ends the program with exit code 1.
 void Expect(RuleScanner& scanner, char wanted);
+
+// Records Failure as the reason loading ends and tells the listener.
+void ReportLoadFailure(const LoadFailure& failure);
 
 void StripLeadingBlanks(Text& text);
 // A copy with A to Z made lower case; every other character unchanged.

@@ -65,6 +65,7 @@ void ParseClauseList(RuleScanner& scanner, NodeList& list, const Text& terminato
     }
     ExpectMore(scanner, '.');  // a rule always ends with "."
     RecordClause(list, name, value, isConclusion);
+    if (LoadListener* listener = CurrentLoadListener()) listener->ClauseRead(name, value, isConclusion);
   } while (scanner.Token == "&");
 }
 
@@ -77,6 +78,7 @@ void ParseRule(RuleScanner& scanner) {
   rule->Init(RuleCount, premises, conclusions);
   RuleList.Append(rule);
   kb_index::RuleAppended(rule);
+  if (LoadListener* listener = CurrentLoadListener()) listener->RuleRead(*rule, scanner.StatementLine);
 }
 
 void ParsePrompt(RuleScanner& scanner) {
@@ -97,12 +99,14 @@ void ParsePrompt(RuleScanner& scanner) {
   ExpectMore(scanner, '?');
   if (attribute->Prompt) ReleaseHeapText(attribute->Prompt);
   attribute->Prompt = HeapCopy(prompt);
+  if (LoadListener* listener = CurrentLoadListener()) listener->PromptRead(name);
 }
 
 void ParseGoal(RuleScanner& scanner) {
   NextToken(scanner);
   Expect(scanner, '(');
   NextToken(scanner);
+  if (LoadListener* listener = CurrentLoadListener()) listener->GoalRead(scanner.Token, GoalDefined);
   if (!GoalDefined) {
     GoalName = scanner.Token;
   } else {
@@ -115,6 +119,10 @@ void ParseGoal(RuleScanner& scanner) {
 
 void ParseIntro(RuleScanner& scanner) {
   if (IntroDefined) {
+    ReportLoadFailure({.What = LoadFailure::SecondIntro,
+                       .Statement = StatementKind::Intro,
+                       .StatementLine = scanner.StatementLine,
+                       .Line = scanner.StatementLine});
     WriteLine("Error: introduction already defined");
     Halt(1);
   }
@@ -126,12 +134,21 @@ void ParseIntro(RuleScanner& scanner) {
   for (;;) {
     StripLeadingBlanks(scanner.Line);
     int dot = scanner.Line.Find('.');
-    if (dot >= 0) scanner.Line.Truncate(dot);
+    if (dot >= 0) {
+      if (LoadListener* listener = CurrentLoadListener())
+        listener->IntroEnded(LineNumber, ColumnInLine(scanner, dot),
+                             scanner.Line.Copy(dot + 1, scanner.Line.Length()));
+      scanner.Line.Truncate(dot);
+    }
     auto* line = new TextItem;
     line->Init(scanner.Line);
     IntroList.Append(line);
     bool moreLines = !EndOfFile(scanner.RuleFile);
     ReadRuleLine(scanner);
-    if (dot >= 0 || !moreLines) return;
+    if (dot >= 0) return;
+    if (!moreLines) {
+      if (LoadListener* listener = CurrentLoadListener()) listener->IntroEnded(LineNumber, 0, Text());
+      return;
+    }
   }
 }

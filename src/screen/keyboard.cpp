@@ -51,6 +51,13 @@ void ShowCursor() {
 std::uint8_t SelectFromMenu(std::uint8_t left, std::uint8_t top, std::uint8_t right,
                             std::uint8_t bottom, std::uint8_t highlightAttr,
                             std::uint8_t normalAttr, std::uint8_t rowCount, std::uint8_t startRow) {
+  return SelectFromMenu(left, top, right, bottom, highlightAttr, normalAttr, rowCount, startRow, {});
+}
+
+std::uint8_t SelectFromMenu(std::uint8_t left, std::uint8_t top, std::uint8_t right,
+                            std::uint8_t bottom, std::uint8_t highlightAttr,
+                            std::uint8_t normalAttr, std::uint8_t rowCount, std::uint8_t startRow,
+                            const MenuKeyFilter& filter) {
   (void)bottom;  // the row count alone bounds the bar
   const MenuBar bar{left, top, right};
   std::uint8_t row = startRow;
@@ -61,7 +68,14 @@ std::uint8_t SelectFromMenu(std::uint8_t left, std::uint8_t top, std::uint8_t ri
     bar.HighlightRow(row, highlightAttr);
   };
   for (;;) {
-    switch (ReadMenuKey()) {
+    const std::uint8_t key = ReadMenuKey();
+    const MenuKeyAction action = filter ? filter(key) : MenuKeyAction{};
+    if (action.What == MenuKeyAction::MoveBar) {
+      moveTo(action.Value);
+      continue;
+    }
+    if (action.What == MenuKeyAction::EndMenu) return action.Value;
+    switch (key) {
       case UpKey:
         if (row > 1) moveTo(static_cast<std::uint8_t>(row - 1));
         break;

@@ -103,12 +103,33 @@ TEST(ExitPaths, EveryWayOutGivesTheTerminalBack) {
     if (w.Goodbye) {
       EXPECT_EQ(t.Row(1), "Goodbye from Quimbrel") << w.Name;
     }
-    if (w.Signal != SIGHUP) {
-      EXPECT_TRUE(t.CursorVisible) << w.Name;
-      ExpectGivenBack(t);
-    } else {
-      EXPECT_TRUE(SameModes(t.Modes(), t.ModesBefore)) << w.Name;
-    }
+    EXPECT_TRUE(t.CursorVisible) << w.Name;
+    ExpectGivenBack(t);
+  }
+}
+
+TEST(ExitPaths, EverySignalThatWouldEndTheProgramGivesTheTerminalBackFirst) {
+  struct Ending {
+    const char* Name;
+    int Signal;
+  };
+  const Ending endings[] = {
+      {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2}, {"SIGALRM", SIGALRM}, {"SIGVTALRM", SIGVTALRM},
+      {"SIGPROF", SIGPROF},     {"SIGXCPU", SIGXCPU}, {"SIGPWR", SIGPWR},   {"SIGSYS", SIGSYS},
+      {"SIGTRAP", SIGTRAP},     {"SIGPIPE", SIGPIPE}, {"SIGXFSZ", SIGXFSZ}, {"SIGIO", SIGIO},
+      {"SIGRTMIN", SIGRTMIN},   {"SIGRTMAX", SIGRTMAX},
+  };
+  for (const Ending& e : endings) {
+    PtyTerminal t({.Args = {Umbrella}});
+    ASSERT_TRUE(t.WaitFor([&] { return AtFirstQuestion(t) && !t.CursorVisible; })) << e.Name << "\n" << Dump(t);
+    t.Signal(e.Signal);
+    ASSERT_TRUE(t.WaitForEnd()) << e.Name;
+    ASSERT_TRUE(WIFSIGNALED(t.Status)) << e.Name << " status " << t.Status;
+    EXPECT_EQ(WTERMSIG(t.Status), e.Signal) << e.Name;
+    // The last screen stays, one row up for the shell's new line.
+    EXPECT_NE(t.Row(4).find("0 - explanation"), std::string::npos) << e.Name << "\n" << Dump(t);
+    EXPECT_TRUE(t.CursorVisible) << e.Name;
+    ExpectGivenBack(t);
   }
 }
 

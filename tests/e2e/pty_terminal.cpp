@@ -89,6 +89,40 @@ void ExpectGivenBack(PtyTerminal& t) {
   EXPECT_TRUE(t.Autowraps());
 }
 
+PlainRun RunWithoutTerminal(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  std::vector<std::string> args = argv, vars = env;
+  std::vector<char*> argp, envp;
+  for (auto& a : args) argp.push_back(a.data());
+  argp.push_back(nullptr);
+  for (auto& e : vars) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+  pid_t child = fork();
+  if (child == 0) {
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    execve(argp[0], argp.data(), envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  auto readAll = [](int fd) {
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return text;
+  };
+  PlainRun run;
+  run.Out = readAll(out[0]);
+  run.Err = readAll(err[0]);
+  waitpid(child, &run.Status, 0);
+  return run;
+}
+
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
@@ -173,12 +207,13 @@ PtyTerminal::~PtyTerminal() {
 
 void PtyTerminal::Pump(int milliseconds) {
   pollfd p{Master, POLLIN, 0};
-  poll(&p, 1, milliseconds);
+  poll(Paused ? nullptr : &p, Paused ? 0 : 1, milliseconds);
   char buffer[8192];
-  for (;;) {
+  while (!Paused) {
     ssize_t n = read(Master, buffer, sizeof buffer);
     if (n <= 0) break;
     BytesRead += static_cast<std::size_t>(n);
+    Output.append(buffer, static_cast<std::size_t>(n));
     vterm_input_write(Vt, buffer, static_cast<std::size_t>(n));
   }
   if (Status == -1) {
@@ -281,4 +316,13 @@ termios PtyTerminal::Modes() const {
   termios t{};
   tcgetattr(Slave, &t);
   return t;
+}
+
+void PtyTerminal::FillUp() {
+  int other = open(ttyname(Slave), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  if (other < 0) throw std::runtime_error("cannot open the pty once more");
+  const std::string line(1024, '.');
+  while (write(other, line.data(), line.size()) > 0) {
+  }
+  close(other);
 }

@@ -16,7 +16,7 @@
 struct Launch {
   std::string Program = QUIMBREL_BINARY;
   std::vector<std::string> Args;
-  std::vector<std::string> Env = {"TERM=xterm-256color"};
+  std::vector<std::string> Env = {"TERM=xterm-256color", "LANG=C.UTF-8"};
   int Columns = 80, Rows = 25;
   // Run as a job of its own under a session leader that plays the shell, so that the
   // program can be stopped (a session leader's own group could not). The leader ends with
@@ -66,6 +66,13 @@ class PtyTerminal {
   bool CursorVisible = true, AltScreenUsed = false;
   int ScrolledRows = 0;
   std::size_t BytesRead = 0;
+  std::string Output;  // every byte the program wrote that the terminal has read
+
+  // While set, the terminal reads nothing, as a stalled link or a paused pane: what the
+  // program writes waits in the pty until its buffer is full.
+  bool Paused = false;
+  // Writes to the pty as another program would, until it takes no more.
+  void FillUp();
 
  private:
   void Pump(int milliseconds);
@@ -74,6 +81,14 @@ class PtyTerminal {
   VTerm* Vt = nullptr;
   VTermScreen* Vs = nullptr;
 };
+
+// A program run without a terminal: standard input from /dev/null, its output and error
+// output read back.
+struct PlainRun {
+  int Status = -1;  // from waitpid
+  std::string Out, Err;
+};
+PlainRun RunWithoutTerminal(const std::vector<std::string>& argv, const std::vector<std::string>& env);
 
 // The screen as text, for failure messages.
 std::string Dump(const PtyTerminal& t);

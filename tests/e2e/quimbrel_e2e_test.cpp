@@ -3,20 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
 #include "control/startup.h"
-#include "platform/headless/headless.h"
-#include "pty_terminal.h"
+#include "headless_screen.h"
 
 namespace {
-
-std::string Trimmed(std::string row) {
-  while (!row.empty() && row.back() == ' ') row.pop_back();
-  return row;
-}
 
 const std::string FileQuestion = "What is the name of the rule file? ";
 
@@ -30,18 +28,6 @@ void ExpectScreen(const PtyTerminal& t, const Screen& s) {
   EXPECT_TRUE(std::regex_match(t.Row(25).substr(69, 8), std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"))) << t.Row(25);
   for (int y = 1; y <= 25; ++y)
     for (int x = 1; x <= 80; ++x) ASSERT_EQ(Look(t.Cell(x, y)), AnsiLook(s.Attr(x, y))) << x << "," << y;
-}
-
-// The same, as a condition to wait for.
-bool Matches(const PtyTerminal& t, const Screen& s) {
-  for (int y = 1; y <= 24; ++y)
-    if (t.Row(y) != Trimmed(s.Row(y))) return false;
-  if (t.Row(25).substr(9, 60) != s.Text(10, 69, 25)) return false;
-  for (int y = 1; y <= 25; ++y)
-    for (int x = 1; x <= 80; ++x)
-      if (Look(t.Cell(x, y)) != AnsiLook(s.Attr(x, y))) return false;
-  if (t.CursorVisible != s.CursorVisible) return false;
-  return !s.CursorVisible || (t.Cursor().row == s.CursorRow - 1 && t.Cursor().col == s.CursorColumn - 1);
 }
 
 const std::string Umbrella = QUIMBREL_SOURCE_DIR "/examples/umbrella.rules";
@@ -128,8 +114,9 @@ TEST(QuimbrelEndToEnd, FileDialogByKeysThenEscEndsWithCode1AndGoodbye) {
   t.Type("nosuchx\x7f.rules");
   ASSERT_TRUE(t.WaitFor([&] { return t.Row(18).find("nosuch.rules") != std::string::npos; })) << t.Row(18);
   t.Type("\r");
-  ASSERT_TRUE(t.WaitFor([&] { return t.Row(19).find("I can't find the file you want!") != std::string::npos; }));
   RunResult headless = RunHeadless(HeadlessSetup{}, keys::Type("nosuch.rules") + Script{keys::Enter()}, ProgramMain);
+  // A frame may show the message's first row before its second.
+  ASSERT_TRUE(t.WaitFor([&] { return Matches(t, headless.Final); })) << Dump(t);
   ExpectScreen(t, headless.Final);
   t.Type("\x1b");  // a lone Esc: known only by the timeout
   ASSERT_TRUE(t.WaitForEnd());
@@ -156,3 +143,73 @@ TEST(QuimbrelEndToEnd, BreakKeyEndsWith255AndGoodbye) {
 }
 
 }  // namespace
+
+TEST(QuimbrelEndToEnd, KeysTypedIntoATooSmallWindowWaitUntilItIsLargeAgain) {
+  Launch launch;
+  launch.Args = {Umbrella};
+  PtyTerminal t(launch);
+  ASSERT_TRUE(t.WaitFor([&] { return t.Row(5).find("0 - explanation") != std::string::npos; }));
+  t.Resize(60, 20);
+  ASSERT_TRUE(t.WaitFor([&] { return t.Row(10).find("Please make the window") != std::string::npos; })) << Dump(t);
+  t.Type("\x1b[B\r\x1b[B\rnn");  // grey, rain, no reasoning, no other consultation
+  // Answered blind, these keys would end the program.
+  EXPECT_FALSE(t.WaitFor([&] { return t.Status != -1; }, std::chrono::milliseconds(1500)));
+  t.Resize(80, 25);
+  ASSERT_TRUE(t.WaitForEnd());
+  ASSERT_TRUE(WIFEXITED(t.Status));
+  EXPECT_EQ(WEXITSTATUS(t.Status), 0);
+  EXPECT_EQ(t.Row(1), "Goodbye from Quimbrel");
+}
+
+// A rule file of 200 MB, for the life of the test: comments only, so loading it ends,
+// after a long while, with no goal statement (exit code 1). Its first line is code page
+// 437, not UTF-8, so that its lines are read at once.
+struct HugeCommentFile {
+  std::filesystem::path Path =
+      std::filesystem::temp_directory_path() / ("quimbrel-200mb-" + std::to_string(::getpid()) + ".rules");
+  HugeCommentFile() {
+    std::ofstream out(Path, std::ios::binary);
+    out << "! r\x82gles en code page 437 !\n";
+    std::string block;
+    while (block.size() < (1 << 20)) block += "! a comment line, as long as the lines of a real rule file are !\n";
+    for (std::size_t written = 0; written < (std::size_t{200} << 20); written += block.size()) out << block;
+  }
+  ~HugeCommentFile() { std::filesystem::remove(Path); }
+};
+
+TEST(QuimbrelEndToEnd, BreakKeyWhileAHugeFileLoadsEndsAtOnce) {
+  HugeCommentFile file;
+  Launch launch;
+  launch.Args = {file.Path.string()};
+  PtyTerminal t(launch);
+  ASSERT_TRUE(t.WaitFor([&] { return t.Row(18).find("Loading file") != std::string::npos; })) << Dump(t);
+  auto start = std::chrono::steady_clock::now();
+  t.Type("\x03");
+  ASSERT_TRUE(t.WaitForEnd());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  ASSERT_TRUE(WIFEXITED(t.Status));
+  EXPECT_EQ(WEXITSTATUS(t.Status), 255);
+  EXPECT_EQ(t.Row(1), "Goodbye from Quimbrel");
+  ExpectGivenBack(t);
+}
+
+TEST(QuimbrelEndToEnd, UnderTheCLocaleTheScreensKeepTheirFramesInAscii) {
+  Launch launch;
+  launch.Args = {Umbrella};
+  launch.Env = {"TERM=xterm-256color", "LANG=C"};
+  PtyTerminal t(launch);
+  std::string line;
+  for (int i = 0; i < 78; ++i) line += "─";
+  ASSERT_TRUE(t.WaitFor([&] {
+    return t.Row(5).find("0 - explanation") != std::string::npos && t.Row(23) == "└" + line + "┘";
+  })) << Dump(t);
+  EXPECT_EQ(t.Row(1), "┌" + line + "┐");  // the double frame, in single lines
+  EXPECT_EQ(t.Row(3).substr(0, 5), "│ W") << t.Row(3);  // the question, inside the frame
+  EXPECT_EQ(t.Row(3).substr(t.Row(3).size() - 3), "│");
+  EXPECT_EQ(t.Row(23), "└" + line + "┘");
+  t.Type("\x03");
+  ASSERT_TRUE(t.WaitForEnd());
+  EXPECT_EQ(t.Row(1), "Goodbye from Quimbrel");
+  for (unsigned char b : t.Output) ASSERT_LT(b, 0x80);
+  ExpectGivenBack(t);
+}

@@ -5,9 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "pty_terminal.h"
 
 namespace {
@@ -25,6 +29,12 @@ Launch Probe(std::vector<std::string> env = {}, int columns = 80, int rows = 25)
 }
 
 std::string Spaces(int n) { return std::string(n, ' '); }
+
+std::string Repeat(const std::string& s, int n) {
+  std::string all;
+  for (int i = 0; i < n; ++i) all += s;
+  return all;
+}
 
 // The rows of the probe's screen as the terminal must show them.
 std::string ProbeRow(int y) {
@@ -73,36 +83,11 @@ bool WaitForKeys(PtyTerminal& t, int count) {
 }
 
 TEST(TerminalEndToEnd, WithoutATerminalOneLineAndAFailure) {
-  int out[2], err[2];
-  ASSERT_EQ(pipe(out), 0);
-  ASSERT_EQ(pipe(err), 0);
-  pid_t child = fork();
-  if (child == 0) {
-    int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    char* argv[] = {const_cast<char*>(QUIMBREL_BINARY), nullptr};
-    char* envp[] = {const_cast<char*>("TERM=xterm"), nullptr};
-    execve(argv[0], argv, envp);
-    _exit(127);
-  }
-  close(out[1]);
-  close(err[1]);
-  auto readAll = [](int fd) {
-    std::string text;
-    char buffer[512];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-    close(fd);
-    return text;
-  };
-  std::string printed = readAll(out[0]), message = readAll(err[0]);
-  int status;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_NE(WEXITSTATUS(status), 0);
-  EXPECT_EQ(printed, "");
-  EXPECT_EQ(message, "quimbrel: standard input and output must be a terminal\n");
+  PlainRun run = RunWithoutTerminal({QUIMBREL_BINARY}, {"TERM=xterm"});
+  ASSERT_TRUE(WIFEXITED(run.Status));
+  EXPECT_NE(WEXITSTATUS(run.Status), 0);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(run.Err, "quimbrel: standard input and output must be a terminal\n");
 }
 
 TEST(TerminalEndToEnd, WithoutAUsableTermOneLineAndAFailure) {
@@ -259,16 +244,16 @@ TEST(TerminalEndToEnd, AFailureInsideSaysSoOnceTheTerminalIsBack) {
   ExpectGivenBack(t);
 }
 
-TEST(TerminalEndToEnd, HangUpWritesNothingMore) {
+TEST(TerminalEndToEnd, HangUpWhileTheTerminalIsThereGivesItBack) {
   PtyTerminal t(Probe());
   ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); }));
-  ASSERT_TRUE(t.WaitFor([&] { return t.CursorVisible && t.Cursor().row == 9; }));
-  std::size_t before = t.BytesRead;
+  t.Type("\x14");  // hide the cursor
+  ASSERT_TRUE(t.WaitFor([&] { return !t.CursorVisible; }));
   t.Signal(SIGHUP);
   ASSERT_TRUE(t.WaitForEnd());
   ASSERT_TRUE(WIFSIGNALED(t.Status));
   EXPECT_EQ(WTERMSIG(t.Status), SIGHUP);
-  EXPECT_EQ(t.BytesRead, before);
+  ExpectGivenBack(t);
 }
 
 TEST(TerminalEndToEnd, TwentyFourRowsShowAllButRow25) {
@@ -314,33 +299,78 @@ TEST(TerminalEndToEnd, ResizeAndContinueRepaintEverything) {
   ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); }));
 }
 
-TEST(TerminalEndToEnd, CtrlZSuspendsAndResumingRepaints) {
-  Launch l = Probe();
-  l.AsJob = true;
-  PtyTerminal t(l);
-  ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); }));
-  t.Type("\x14");  // hide the cursor
-  ASSERT_TRUE(t.WaitFor([&] { return !t.CursorVisible; }));
-  t.Type("\x1a");
-  ASSERT_TRUE(t.WaitFor([&] { return t.Stopped(); }));
-  t.WaitFor([&] { return t.CursorVisible; });
-  EXPECT_TRUE(SameModes(t.Modes(), t.ModesBefore));
-  EXPECT_TRUE(t.CursorVisible);
-  EXPECT_TRUE(t.PenIsPlain());
-  EXPECT_EQ(t.Cursor().row, 24);  // below the screen, for the shell
+TEST(TerminalEndToEnd, CtrlZAndEveryStopSignalSuspendAndResumingRepaints) {
+  struct Stop {
+    const char* Name;
+    std::string Key;
+    int Signal;
+  };
+  const Stop stops[] = {
+      {"Ctrl-Z", "\x1a", 0}, {"SIGTSTP", "", SIGTSTP}, {"SIGTTIN", "", SIGTTIN}, {"SIGTTOU", "", SIGTTOU}};
+  for (const Stop& s : stops) {
+    Launch l = Probe();
+    l.AsJob = true;
+    PtyTerminal t(l);
+    ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); })) << s.Name;
+    t.Type("\x14");  // hide the cursor
+    ASSERT_TRUE(t.WaitFor([&] { return !t.CursorVisible; })) << s.Name;
+    if (s.Signal) t.Signal(s.Signal); else t.Type(s.Key);
+    ASSERT_TRUE(t.WaitFor([&] { return t.Stopped(); })) << s.Name;
+    t.WaitFor([&] { return t.CursorVisible; });
+    EXPECT_TRUE(SameModes(t.Modes(), t.ModesBefore)) << s.Name;
+    EXPECT_TRUE(t.CursorVisible) << s.Name;
+    EXPECT_TRUE(t.PenIsPlain()) << s.Name;
+    EXPECT_EQ(t.Cursor().row, 24) << s.Name;  // below the screen, for the shell
+    EXPECT_TRUE(t.Autowraps()) << s.Name;
 
-  t.Scribble("\x1b[H\x1b[2Jthe shell was here");
-  t.Signal(SIGCONT);
-  ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); })) << Dump(t);
-  EXPECT_FALSE(SameModes(t.Modes(), t.ModesBefore));  // raw again
-  EXPECT_FALSE(t.CursorVisible);
-  t.Type("a");
-  ASSERT_TRUE(WaitForKeys(t, 2));
-  t.Type("\x03");
-  ASSERT_TRUE(t.WaitForEnd());
-  ASSERT_TRUE(WIFEXITED(t.Status));
-  EXPECT_EQ(WEXITSTATUS(t.Status), 255);
-  ExpectGivenBack(t);
+    t.Scribble("\x1b[H\x1b[2Jthe shell was here");
+    t.Signal(SIGCONT);
+    ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); })) << s.Name << "\n" << Dump(t);
+    EXPECT_FALSE(SameModes(t.Modes(), t.ModesBefore)) << s.Name;  // raw again
+    EXPECT_FALSE(t.CursorVisible) << s.Name;
+    t.Type("a");
+    ASSERT_TRUE(WaitForKeys(t, 2)) << s.Name;
+    t.Type("\x03");
+    ASSERT_TRUE(t.WaitForEnd()) << s.Name;
+    ASSERT_TRUE(WIFEXITED(t.Status)) << s.Name;
+    EXPECT_EQ(WEXITSTATUS(t.Status), 255) << s.Name;
+    ExpectGivenBack(t);
+  }
+}
+
+// The terminal stops reading and its pty fills up; then the program has a full frame
+// to write (a resize draws everything anew).
+void StallTheTerminal(PtyTerminal& t) {
+  t.Paused = true;
+  t.FillUp();
+  t.Resize(100, 30);
+  t.WaitFor([] { return false; }, std::chrono::milliseconds(200));
+}
+
+TEST(TerminalEndToEnd, ATerminalThatStopsReadingCannotHoldTheProgram) {
+  struct Ending {
+    const char* Name;
+    std::string Key;
+    int Signal;
+  };
+  const Ending endings[] = {{"SIGTERM", "", SIGTERM}, {"break key", "\x03", 0}};
+  for (const Ending& e : endings) {
+    PtyTerminal t(Probe());
+    ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); })) << e.Name;
+    StallTheTerminal(t);
+    auto start = std::chrono::steady_clock::now();
+    if (e.Signal) t.Signal(e.Signal); else t.Type(e.Key);
+    ASSERT_TRUE(t.WaitForEnd()) << e.Name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << e.Name;
+    if (e.Signal) {
+      ASSERT_TRUE(WIFSIGNALED(t.Status)) << e.Name;
+      EXPECT_EQ(WTERMSIG(t.Status), e.Signal) << e.Name;
+    } else {
+      ASSERT_TRUE(WIFEXITED(t.Status)) << e.Name;
+      EXPECT_EQ(WEXITSTATUS(t.Status), 255) << e.Name;
+    }
+    EXPECT_TRUE(SameModes(t.Modes(), t.ModesBefore)) << e.Name;
+  }
 }
 
 TEST(TerminalEndToEnd, TimerTicksReachTheScreenWithoutKeys) {
@@ -354,3 +384,61 @@ TEST(TerminalEndToEnd, TimerTicksReachTheScreenWithoutKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+Launch InLocale(const std::string& lang, const std::string& term = "xterm-256color") {
+  Launch l = Probe();
+  l.Env = {"TERM=" + term, "LANG=" + lang};
+  return l;
+}
+
+bool AllAscii(const std::string& bytes) {
+  for (unsigned char b : bytes)
+    if (b >= 0x80) return false;
+  return true;
+}
+
+// The probe's code page 437 character Code as the terminal shows it.
+std::string GlyphOfCode(const PtyTerminal& t, int code) {
+  std::string row = t.Row(3 + code / 64);
+  std::u32string wide;
+  for (std::size_t i = 0; i < row.size();) {
+    char32_t u;
+    int n = DecodeUtf8(std::string_view(row).substr(i), u);
+    wide += u;
+    i += n > 0 ? n : 1;
+  }
+  std::string glyph;
+  AppendUtf8(glyph, wide.at(2 + code % 64));
+  return glyph;
+}
+
+}  // namespace
+
+TEST(TerminalEndToEnd, OutsideUtf8FramesAreLinesOrStandInsAndEveryByteIsAscii) {
+  struct Case {
+    const char* Term;
+    std::string Top, Side;
+    std::vector<std::pair<int, std::string>> Glyphs;  // code page 437 code, as shown
+  };
+  const Case cases[] = {
+      {"xterm-256color", "┌" + Repeat("─", 78) + "┐", "│",
+       {{0x01, "o"}, {0x04, "◆"}, {0x82, "e"}, {0xB0, "▒"}, {0xC4, "─"}, {0xDB, "#"}, {0xE3, "π"}, {0xF8, "°"}}},
+      {"ansi", "+" + std::string(78, '=') + "+", "|",
+       {{0x01, "o"}, {0x04, "*"}, {0x82, "e"}, {0xB0, ":"}, {0xC4, "-"}, {0xDB, "#"}, {0xE3, "p"}, {0xF8, "o"}}},
+  };
+  for (const Case& c : cases) {
+    PtyTerminal t(InLocale("C", c.Term));
+    ASSERT_TRUE(t.WaitFor([&] { return t.Row(1) == c.Top && t.Row(24) == "row 24"; })) << c.Term << "\n" << Dump(t);
+    EXPECT_EQ(t.Row(2), c.Side + Spaces(78) + c.Side) << c.Term;
+    for (const auto& [code, glyph] : c.Glyphs) EXPECT_EQ(GlyphOfCode(t, code), glyph) << c.Term << " code " << code;
+    t.Type("\xe9" "a");  // é in Latin-1: no character in this locale
+    ASSERT_TRUE(WaitForKeys(t, 1)) << c.Term;
+    EXPECT_EQ(KeysShown(t).Last.substr(0, 4), "611e") << c.Term;
+    t.Type("\x11");
+    ASSERT_TRUE(t.WaitForEnd()) << c.Term;
+    EXPECT_TRUE(AllAscii(t.Output)) << c.Term;
+    ExpectGivenBack(t);
+  }
+}

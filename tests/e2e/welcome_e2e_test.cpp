@@ -28,9 +28,10 @@ int SecondOfDay(std::time_t t) {
 
 TEST(WelcomeEndToEnd, StatusLineShowsTheHostsDateAndTime) {
   std::time_t before = std::time(nullptr);
-  PtyTerminal t(Launch{.Env = {"TERM=xterm-256color", "TZ=UTC"}});
+  PtyTerminal t(Launch{.Env = {"TERM=xterm-256color", "LANG=C.UTF-8", "TZ=UTC"}});
   ASSERT_TRUE(t.WaitFor([&] {
-    return t.Row(18).find("What is the name of the rule file?") != std::string::npos;
+    return t.Row(18).find("What is the name of the rule file?") != std::string::npos &&
+           t.Row(25).find(':') != std::string::npos;
   })) << Dump(t);
   std::time_t after = std::time(nullptr);
   if (SecondOfDay(after) < SecondOfDay(before)) GTEST_SKIP() << "the day changed meanwhile";

@@ -95,7 +95,6 @@ TEST(Question, AnswersFromTheMenu) {
   const AnswerCase cases[] = {
       {"Esc takes the first value", 3, {keys::Down(), keys::Down(), keys::Esc()}, "g = r1"},
       {"Enter on a value row", 3, Pick(3), "g = r3"},
-      {"digit keys do not select", 3, Script{keys::Char('3')} + Pick(1), "g = r1"},
       {"Home and End", 3, {keys::End(), keys::Up(), keys::Home(), keys::Down(), keys::Enter()}, "g = r1"},
       {"PgDn with one page", 3, Script{keys::Down(), keys::PgDn()} + Pick(2), "g = r2"},
       {"PgUp with one page", 15, Script{keys::PgUp()} + Pick(15), "g = r15"},
@@ -117,6 +116,35 @@ TEST(Question, AnswersFromTheMenu) {
                            c.Keys + Script{keys::Do([&](Machine& m) {
                              result = WindowRow(Screen::Of(m), 1);
                            })} + Finish());
+    ASSERT_EQ(r.Failure, "");
+    EXPECT_EQ(result, Padded("Result ==> " + c.Result));
+  }
+}
+
+// Digits typed at a question: a row's number moves the bar there, Enter chooses.
+TEST(Question, DigitsMoveTheBarToTheirValue) {
+  const Step one = keys::Char('1'), two = keys::Char('2'), three = keys::Char('3'), seven = keys::Char('7');
+  const AnswerCase cases[] = {
+      {"a digit, then Enter", 3, {three, keys::Enter()}, "g = r3"},
+      {"a digit no value has does nothing", 3, {keys::Down(), seven, keys::Enter()}, "g = r1"},
+      {"0 moves to the explanation row", 3,
+       {keys::Down(), keys::Char('0'), keys::Enter(), keys::Char(' '), two, keys::Enter()}, "g = r2"},
+      {"the bar moves on from a digit", 3, {one, keys::Down(), keys::Enter()}, "g = r2"},
+      {"Esc after a digit is still the first value", 3, {three, keys::Esc()}, "g = r1"},
+      {"two digits within a second", 20, {one, seven, keys::Enter()}, "g = r17"},
+      {"two digits eighteen ticks apart", 20, {one, keys::Ticks(18), two, keys::Enter()}, "g = r12"},
+      {"two digits a second apart", 20, {one, keys::Ticks(19), seven, keys::Enter()}, "g = r7"},
+      {"a two-digit number no value has: the second digit alone", 15, {one, seven, keys::Enter()}, "g = r7"},
+      {"another key between the digits", 20, {one, keys::Home(), seven, keys::Enter()}, "g = r7"},
+      {"a digit on the first page from the second", 20, {keys::PgDn(), three, keys::Enter()}, "g = r3"},
+      {"three digits from a hundred values on", 120, {one, one, keys::Char('5'), keys::Enter()}, "g = r115"},
+  };
+  for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string result;
+    RunResult r = RunRules(ValueRules(c.Values), c.Keys + Script{keys::Do([&](Machine& m) {
+                                                   result = WindowRow(Screen::Of(m), 1);
+                                                 })} + Finish());
     ASSERT_EQ(r.Failure, "");
     EXPECT_EQ(result, Padded("Result ==> " + c.Result));
   }
@@ -157,7 +185,8 @@ TEST(Question, ScreensOfLongValueLists) {
     const Screen& menu = r.Snapshots[0];
     EXPECT_EQ(WindowRow(menu, 1), Padded("What is the value of v?"));
     EXPECT_EQ(WindowRow(menu, 4), " 1 - " + std::string(70, 'a'));
-    EXPECT_EQ(WindowRow(menu, 19), std::string(75, 'o'));  // the last value, cut at the last cell
+    EXPECT_EQ(WindowRow(menu, 18), " 15 - " + std::string(69, 'o'));  // cut like every row
+    EXPECT_EQ(WindowRow(menu, 19), Padded(""));
     EXPECT_EQ(WindowRow(menu, 20), Instruction(15));
     EXPECT_EQ(BarRows(menu), (std::vector<int>{6}));
     for (int x = 2; x <= 79; ++x) ASSERT_EQ(menu.Char(x, 23), 0xCD) << x;
@@ -188,6 +217,26 @@ TEST(Question, ScreensOfLongValueLists) {
     ExpectWindow(r.Snapshots[0], first, 3);
     ExpectWindow(r.Snapshots[1], second, 3);
   }
+}
+
+TEST(Question, ANumberOnAnotherPageShowsThatPage) {
+  RunResult r = RunRules(ValueRules(20), Script{keys::Char('1'), keys::Snap(), keys::Char('7'), keys::Snap(),
+                                                keys::Ticks(19), keys::Char('4'), keys::Snap()} +
+                                             Pick(0) + Finish());
+  ASSERT_EQ(r.Failure, "");
+  ExpectWindow(r.Snapshots[0], Page(20, 1, 15), 4);
+  ExpectWindow(r.Snapshots[1], Page(20, 16, 20), 5);
+  ExpectWindow(r.Snapshots[2], Page(20, 1, 15), 7);
+}
+
+TEST(Question, EveryMenuRowIsCutAtTheWindowsEdge) {
+  RunResult r = RunRules("goal (g)\nif v = " + std::string(100, 'a') + " then g = a.\nif v = short then g = b.\n",
+                         Script{keys::Snap()} + Pick(2) + Finish());
+  ASSERT_EQ(r.Failure, "");
+  ExpectWindow(r.Snapshots[0],
+               {"What is the value of v?", "", " 0 - explanation", " 1 - " + std::string(70, 'a'), " 2 - short", "",
+                Instruction(2)},
+               3);
 }
 
 TEST(Question, LongQuestionWrapsAndTheMenuStillStartsOnRowThree) {

@@ -125,25 +125,85 @@ INSTANTIATE_TEST_SUITE_P(
         PrefixCase{"EmptyGivesNoPrefix", "", {{"x.rul", "goal (parent)"}}, ""}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(FileDialog, DirectoryPrefixIsCutTo64Characters) {
-  TempDir dir;
-  std::string kept(64 - dir.Path.size() - 1, 'a');
-  dir.Write(kept + "x.rul", "goal (cut)");
-  Loaded r = Load({.Args = {"x.rul"}, .Env = {{"EXPERT$", dir.Path + "/" + kept + "aaaaaaaaaa"}}});
-  EXPECT_EQ(r.KnowledgeBase, "goal cut\n");
+// A relative path of Length characters under Dir, through directories short enough for
+// the host, to a file holding Content.
+std::string LongPath(const TempDir& dir, std::size_t length, const std::string& content) {
+  std::string path;
+  while (path.size() + 41 < length) path += std::string(40, static_cast<char>('a' + path.size() % 26)) + "/";
+  path += std::string(length - path.size(), 'r');
+  dir.Write(path, content);
+  return path;
 }
 
-TEST(FileDialog, NamesAreCutTo64Characters) {
+// Wherever a name comes from, it is kept whole: the cut that DOS's short paths made would
+// leave files on longer paths unreachable.
+TEST(FileDialog, NamesAreKeptWhole) {
   TempDir dir;
-  std::string name(64, 'n');
-  dir.Write(name, "goal (g)");
-  std::string longer = name + "-more";
-  for (const Loaded& r : {Load({.Args = {longer}, .WorkingDirectory = dir.Path}),
-                          Load({.WorkingDirectory = dir.Path}, keys::Type(longer) + Script{keys::Enter()})}) {
-    EXPECT_EQ(r.ExitCode, -1);
-    // "Loading file " and the name run on to the next row.
-    EXPECT_EQ(r.Shot.Text(14, 80, 18) + r.Shot.Text(1, 11, 19), "Loading file " + name + " ");
+  const std::string name120 = LongPath(dir, 120, "goal (long)");
+  const std::string name126 = LongPath(dir, 126, "goal (typed)");
+  const std::string name300 = LongPath(dir, 300, "goal (deep)");
+  struct {
+    const char* Name;
+    HeadlessSetup Setup;
+    Script Keys;
+    std::string Goal;
+  } cases[] = {
+      {"120 characters on the command line", {.Args = {name120}}, {}, "long"},
+      {"300 characters on the command line", {.Args = {name300}}, {}, "deep"},
+      {"126 characters typed", {}, keys::Type(name126) + Script{keys::Enter()}, "typed"},
+      {"EXPERT$ of 260 characters before the name",
+       {.Args = {name300.substr(260)}, .Env = {{"EXPERT$", dir.Path + "/" + name300.substr(0, 260)}}},
+       {},
+       "deep"},
+  };
+  for (auto& c : cases) {
+    c.Setup.WorkingDirectory = dir.Path;
+    Loaded r = Load(c.Setup, c.Keys);
+    EXPECT_EQ(r.ExitCode, -1) << c.Name;
+    EXPECT_EQ(r.KnowledgeBase, "goal " + c.Goal + "\n") << c.Name;
   }
+}
+
+TEST(FileDialog, TheLoadingRowShowsTheWholeNameAndMessagesFollowIt) {
+  TempDir dir;
+  const std::string name = LongPath(dir, 120, "goal (a)\ngoal (b)");
+  Loaded r = Load({.Args = {name}, .WorkingDirectory = dir.Path});
+  EXPECT_EQ(r.ExitCode, -1);
+  EXPECT_EQ(r.Shot.Text(14, 80, 18) + r.Shot.Text(1, 66, 19), "Loading file " + name);
+  EXPECT_EQ(Trimmed(r.Shot, 19), name.substr(54));
+  EXPECT_EQ(Trimmed(r.Shot, 20), Blank13 + "Warning: duplicate goal statement!");
+}
+
+TEST(FileDialog, NothingOfALongTypedNameIsLeftBelowTheLoadingRow) {
+  TempDir dir;
+  const std::string name = LongPath(dir, 126, "goal (a)");
+  Loaded r = Load({.WorkingDirectory = dir.Path}, keys::Type(name) + Script{keys::Snap(), keys::Enter()});
+  EXPECT_EQ(r.ExitCode, -1);
+  ASSERT_EQ(r.Snapshots.size(), 1u);
+  EXPECT_EQ(Trimmed(r.Snapshots[0], 20), name.substr(112));  // the echo reaches row 20
+  EXPECT_EQ(r.Shot.Text(14, 80, 18) + Trimmed(r.Shot, 19), "Loading file " + name);
+  EXPECT_EQ(Trimmed(r.Shot, 20), "");
+}
+
+TEST(FileDialog, NothingOfALongTypedNameIsLeftBesideTheNotFoundMessage) {
+  TempDir dir;
+  Loaded r = Load({.WorkingDirectory = dir.Path},
+                  keys::Type(std::string(126, 'm')) + Script{keys::Enter(), keys::Snap(), keys::Esc()});
+  EXPECT_EQ(r.ExitCode, 1);
+  ASSERT_EQ(r.Snapshots.size(), 1u);
+  EXPECT_EQ(Trimmed(r.Snapshots[0], 19), NotFound);
+  EXPECT_EQ(Trimmed(r.Snapshots[0], 20), PressAnyKey);
+}
+
+TEST(FileDialog, ANameTooLongForTheDialogRowsStopsAboveTheStatusLine) {
+  TempDir dir;
+  const std::string name = LongPath(dir, 600, "goal (a)\ngoal (b)");
+  Loaded r = Load({.Args = {name}, .WorkingDirectory = dir.Path});
+  EXPECT_EQ(r.ExitCode, -1);
+  std::string shown = r.Shot.Text(27, 80, 18);
+  for (int y = 19; y <= 23; ++y) shown += r.Shot.Text(1, 80, y);
+  EXPECT_EQ(shown, name.substr(0, 454));
+  EXPECT_EQ(Trimmed(r.Shot, 24), Blank13 + "Warning: duplicate goal statement!");
 }
 
 TEST(FileDialog, NamesAreCodePage437Text) {

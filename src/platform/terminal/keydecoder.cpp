@@ -220,6 +220,11 @@ std::size_t KeyDecoder::DecodeOne(bool final, std::vector<KeyEvent>& out) const 
     return 1;
   }
 
+  if (c >= 0x80 && !Charset.IsUtf8()) {
+    int code = Charset.KeyOf(c);
+    if (code >= 0) out.push_back(Press(static_cast<std::uint8_t>(code), 0));
+    return 1;
+  }
   if (c >= 0x80) {
     int length = Utf8Length(c);
     if (length == 0) return 1;

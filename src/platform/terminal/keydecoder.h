@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/machine.h"
 #include "platform/scancodes.h"
+#include "platform/terminal/charset.h"
 
 // One thing the keyboard did: a key press, the break key (Ctrl-C), or the suspend key
 // (Ctrl-Z, which the terminal no longer turns into a signal in raw mode).
@@ -27,7 +29,9 @@ class KeyDecoder {
   static constexpr std::chrono::milliseconds EscTimeout{50};
 
   // Erase: the terminal's erase character, which is Backspace (0 when it has none).
-  explicit KeyDecoder(std::uint8_t erase = 0x7F) : Erase(erase) {}
+  // Bytes from 80h on are characters of Charset.
+  explicit KeyDecoder(std::uint8_t erase = 0x7F, TerminalCharset charset = {})
+      : Erase(erase), Charset(std::move(charset)) {}
 
   void Feed(std::string_view bytes, Clock::time_point now, std::vector<KeyEvent>& out);
   bool Waiting() const { return !Pending.empty(); }
@@ -41,6 +45,7 @@ class KeyDecoder {
   void Drain(bool final, std::vector<KeyEvent>& out);
 
   std::uint8_t Erase;
+  TerminalCharset Charset;
   std::string Pending;
   Clock::time_point LastByte{};
 };

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr std::string_view SyncBegin = "\x1b[?2026h", SyncEnd = "\x1b[?2026l";
+constexpr std::string_view LineDrawingSet = "\x1b(0", NormalSet = "\x1b(B";
 
 // PC colour order (blue first) to ANSI order (red first).
 constexpr int AnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -117,6 +118,17 @@ std::string Renderer::Change(const Pen& from, const Pen& to) const {
   return params.empty() ? params : "\x1b[" + params + "m";
 }
 
+void Renderer::AppendGlyph(std::string& out, std::uint8_t c, bool& lineDrawing) const {
+  if (Charset.IsUtf8()) {
+    AppendUtf8(out, Cp437ToUnicode(c));
+    return;
+  }
+  const TerminalCharset::Glyph& g = Charset.Of(c);
+  if (g.LineDrawing != lineDrawing) out += g.LineDrawing ? LineDrawingSet : NormalSet;
+  lineDrawing = g.LineDrawing;
+  out += g.Bytes;
+}
+
 std::string Renderer::Render(const Frame& f) {
   std::string out;
   int shown = ShownRows();
@@ -139,7 +151,7 @@ std::string Renderer::Render(const Frame& f) {
   }
   if (shown == 0) return out.empty() ? out : std::string(SyncBegin) + out + std::string(SyncEnd);
 
-  bool wrote = false;
+  bool wrote = false, lineDrawing = false;
   for (int row = 0; row < shown; ++row) {
     for (int col = 0; col < Machine::Columns;) {
       auto look = [&](int c) {
@@ -157,7 +169,7 @@ std::string Renderer::Render(const Frame& f) {
         Pen pen = PenOf(f.Cells[(row * Machine::Columns + col) * 2 + 1]);
         out += Change(Current, pen);
         Current = pen;
-        AppendUtf8(out, l.Glyph);
+        AppendGlyph(out, f.Cells[(row * Machine::Columns + col) * 2], lineDrawing);
         Shown[row][col] = l;
       }
       wrote = true;
@@ -165,6 +177,7 @@ std::string Renderer::Render(const Frame& f) {
       CursorAtColumn = col < Columns ? col : -1;  // after the last column the position is unsure
     }
   }
+  if (lineDrawing) out += NormalSet;  // between frames the terminal keeps its normal set
 
   bool visible = f.CursorVisible && f.CursorRow < shown;
   if (visible) {
@@ -185,6 +198,7 @@ std::string Renderer::Render(const Frame& f) {
 
 std::string Renderer::Leave() const {
   std::string out = std::string(SyncEnd) + "\x1b[0m\x1b[?25h\x1b[?7h";
+  if (!Charset.IsUtf8()) out += NormalSet;  // a frame may have been cut off in the line-drawing set
   int shown = ShownRows();
   if (!Valid) return out;
   if (shown == 0) return out + "\x1b[2J\x1b[H";  // no screen to keep: only the message

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/machine.h"
+#include "platform/terminal/charset.h"
 
 enum class ColourMode {
   Standard,    // the 16 ANSI colours
@@ -28,7 +30,7 @@ class Renderer {
  public:
   static constexpr const char* SizeMessage = "Please make the window at least 80 columns by 24 rows";
 
-  explicit Renderer(ColourMode mode) : Mode(mode) {}
+  explicit Renderer(ColourMode mode, TerminalCharset charset = {}) : Mode(mode), Charset(std::move(charset)) {}
 
   // The terminal's size; a change draws everything anew at the next frame.
   void SetSize(int columns, int rows);
@@ -63,8 +65,10 @@ class Renderer {
   Look Blank() const;  // what a cleared terminal shows
   std::string Change(const Pen& from, const Pen& to) const;
   void AppendColour(std::string& out, int colour, bool background) const;
+  void AppendGlyph(std::string& out, std::uint8_t c, bool& lineDrawing) const;
 
   ColourMode Mode;
+  TerminalCharset Charset;
   int Columns = 80, Rows = 25;
   bool Valid = false;
   Look Shown[Machine::Rows][Machine::Columns];

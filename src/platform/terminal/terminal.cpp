@@ -16,6 +16,8 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,12 +27,19 @@ using Clock = std::chrono::steady_clock;
 const auto TickPeriod = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(65536.0 / 1193182.0));
 
 constexpr std::size_t HeldKeysMax = 4096;
-constexpr std::uint8_t FrameWanted = 'F', StopWanted = 'Q';
+// Commands to the event thread through its pipe, beside the numbers of the signals.
+constexpr std::uint8_t FrameWanted = 0xFE, StopWanted = 0xFF;
+static_assert(NSIG <= FrameWanted);
+
+// How long a program that ends waits for a terminal that does not take its output.
+constexpr int DrainLimitMs = 1000;
 
 // What signal handlers need, set before any handler is installed.
 int TerminalIn = -1, TerminalOut = -1;
+int OutputFlagsBefore = -1;  // of Out, when it had to be made non-blocking itself
 termios Saved;
 std::atomic<bool> Taken{false};
+std::atomic<bool> Continued{false};
 int WakeRead = -1, WakeWrite = -1;
 
 // The bytes that give the terminal back, ready for a handler that may only call write.
@@ -38,11 +47,66 @@ char LeaveText[2][256];
 std::atomic<int> LeaveLength[2];
 std::atomic<int> LeaveCurrent{0};
 
-const int AsyncSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
-const int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Faults of the program's own flow: given back in the handler, on the thread at fault.
+const int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 struct sigaction FatalBefore[NSIG];
 bool Handled[NSIG];
 std::terminate_handler TerminateBefore = nullptr;
+
+// The signals the event thread acts on: the break key, the window, stopping and
+// continuing, and every other signal whose default action ends the process.
+const std::vector<int>& AsyncSignals() {
+  static const std::vector<int> signals = [] {
+    std::vector<int> s = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,
+                          SIGWINCH, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+                          SIGPIPE, SIGIO};
+#ifdef SIGPWR
+    s.push_back(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+    s.push_back(SIGSTKFLT);
+#endif
+    for (int r = SIGRTMIN; r <= SIGRTMAX; ++r) s.push_back(r);
+    return s;
+  }();
+  return signals;
+}
+
+sigset_t AsyncSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : AsyncSignals()) sigaddset(&set, s);
+  return set;
+}
+
+int ElapsedMs(const timespec& since) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int>((now.tv_sec - since.tv_sec) * 1000 + (now.tv_nsec - since.tv_nsec) / 1000000);
+}
+
+// Writes to the non-blocking output, waiting at most LimitMs in all for a terminal that
+// does not take it. Gives the bytes written, or -1 once the terminal refuses output.
+// Async-signal-safe.
+long WriteWithin(int fd, const char* bytes, std::size_t size, int limitMs) {
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(fd, bytes + done, size - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+    int left = limitMs - ElapsedMs(start);
+    if (left <= 0) break;
+    pollfd p{fd, POLLOUT, 0};
+    poll(&p, 1, left);
+  }
+  return static_cast<long>(done);
+}
 
 void KeepLeaveText(const std::string& text) {
   int next = 1 - LeaveCurrent.load();
@@ -52,17 +116,23 @@ void KeepLeaveText(const std::string& text) {
   LeaveCurrent = next;
 }
 
+// Async-signal-safe.
+void RestoreModes() {
+  tcsetattr(TerminalIn, TCSANOW, &Saved);
+  if (OutputFlagsBefore >= 0) fcntl(TerminalOut, F_SETFL, OutputFlagsBefore);
+}
+
 // Only async-signal-safe calls from here.
 void GiveBackInHaste() {
   if (!Taken.exchange(false)) return;
   int which = LeaveCurrent.load();
-  ssize_t ignored = write(TerminalOut, LeaveText[which], LeaveLength[which].load());
-  (void)ignored;
-  tcsetattr(TerminalIn, TCSANOW, &Saved);
+  WriteWithin(TerminalOut, LeaveText[which], static_cast<std::size_t>(LeaveLength[which].load()), DrainLimitMs);
+  RestoreModes();
 }
 
 extern "C" void OnSignal(int signal) {
   int saved = errno;
+  if (signal == SIGCONT) Continued = true;
   auto command = static_cast<std::uint8_t>(signal);
   ssize_t ignored = write(WakeWrite, &command, 1);
   (void)ignored;
@@ -91,11 +161,57 @@ void InstallHandler(int signal) {
   sigaction(signal, &action, nullptr);
 }
 
-sigset_t AsyncSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : AsyncSignals) sigaddset(&set, s);
-  return set;
+void InstallFatalHandler(int signal) {
+  struct sigaction action {};
+  action.sa_sigaction = OnFatal;
+  sigfillset(&action.sa_mask);  // a terminal call in the handler cannot stop the process
+  action.sa_flags = SA_SIGINFO;
+  sigaction(signal, &action, &FatalBefore[signal]);
+}
+
+bool EndsTheProcess(int signal) {
+  switch (signal) {
+    case SIGINT: case SIGWINCH: case SIGCONT: case SIGTSTP: case SIGTTIN: case SIGTTOU:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool InForeground(int in) {
+  pid_t group = tcgetpgrp(in);
+  return group < 0 || group == getpgrp();
+}
+
+// Stops the whole process by Signal, as its default action does. True once the process
+// has been continued; false when the system would not stop it (an orphaned job).
+bool StopBy(int signal) {
+  struct sigaction standard {}, before {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(signal, &standard, &before);
+  sigset_t both;
+  sigemptyset(&both);
+  sigaddset(&both, signal);
+  sigaddset(&both, SIGCONT);
+  Continued = false;
+  pthread_sigmask(SIG_UNBLOCK, &both, nullptr);
+  raise(signal);
+  pthread_sigmask(SIG_BLOCK, &both, nullptr);
+  sigaction(signal, &before, nullptr);
+  return Continued;
+}
+
+// The terminal opened anew for writing without blocking, so that the file description
+// the shell shares keeps its flags; where it cannot be opened anew, Out itself is made
+// non-blocking until the terminal is given back.
+int OpenOutput(int out) {
+  const char* name = ttyname(out);
+  int fd = name ? open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+  if (fd >= 0) return fd;
+  OutputFlagsBefore = fcntl(out, F_GETFL);
+  if (OutputFlagsBefore >= 0) fcntl(out, F_SETFL, OutputFlagsBefore | O_NONBLOCK);
+  return out;
 }
 
 }  // namespace
@@ -107,37 +223,38 @@ const char* TerminalProblem(int in, int out, const char* term) {
   return nullptr;
 }
 
-TerminalBackend::TerminalBackend(ColourMode mode, int in, int out) : In(in), Out(out), Screen(mode) {}
+TerminalBackend::TerminalBackend(ColourMode mode, TerminalCharset charset, int in, int out)
+    : In(in), Out(out), Charset(std::move(charset)), Screen(mode, Charset) {}
 
-TerminalBackend::~TerminalBackend() { Stop(); }
+TerminalBackend::~TerminalBackend() {
+  Stop();
+  if (OutFd >= 0 && OutFd != Out) close(OutFd);
+}
 
 void TerminalBackend::Take() {
   TerminalIn = In;
-  TerminalOut = Out;
   if (tcgetattr(In, &Saved) != 0) throw std::runtime_error(std::string("cannot read the terminal's modes: ") + std::strerror(errno));
-  Decoder = KeyDecoder(static_cast<std::uint8_t>(Saved.c_cc[VERASE] == _POSIX_VDISABLE ? 0 : Saved.c_cc[VERASE]));
+  Decoder = KeyDecoder(static_cast<std::uint8_t>(Saved.c_cc[VERASE] == _POSIX_VDISABLE ? 0 : Saved.c_cc[VERASE]), Charset);
   int wake[2];
   if (pipe(wake) != 0) throw std::runtime_error("cannot create the event thread's pipe");
   WakeRead = wake[0];
   WakeWrite = wake[1];
   for (int fd : wake) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  // A job started in the background waits until it has the terminal, as the shell expects.
+  if (!InForeground(In)) raise(SIGTTOU);
+  OutFd = TerminalOut = OpenOutput(Out);
 
-  // The signals reach only the event thread: the program's flow stays undisturbed.
+  // The signals are blocked everywhere and reach the event thread only while it waits:
+  // the program's flow stays undisturbed, and no terminal call is interrupted.
   sigset_t async = AsyncSet();
   pthread_sigmask(SIG_BLOCK, &async, nullptr);
-  for (int s : AsyncSignals) {
+  for (int s : AsyncSignals()) {
     struct sigaction before {};
     sigaction(s, nullptr, &before);
     Handled[s] = before.sa_handler != SIG_IGN;  // what the parent made us ignore stays ignored
     if (Handled[s]) InstallHandler(s);
   }
-  for (int s : FatalSignals) {
-    struct sigaction action {};
-    action.sa_sigaction = OnFatal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_SIGINFO;
-    sigaction(s, &action, &FatalBefore[s]);
-  }
+  for (int s : FatalSignals) InstallFatalHandler(s);
   TerminateBefore = std::set_terminate(OnTerminate);
 
   KeepLeaveText(Screen.Leave());
@@ -155,27 +272,34 @@ void TerminalBackend::EnterRaw() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   Taken = true;
-  tcsetattr(In, TCSADRAIN, &raw);
+  tcsetattr(In, TCSANOW, &raw);
 }
 
-void TerminalBackend::GiveBack(bool write) {
+// After a stop, or whatever else had the terminal meanwhile: take it again, draw it all.
+void TerminalBackend::TakeBack() {
+  EnterRaw();
+  Screen.Invalidate();
+  ReadSize();
+  Repaint = true;
+}
+
+// What is left of the frame being written, then Last, waiting at most LimitMs for the
+// terminal to take it; then the modes come back, whether it took it or not.
+void TerminalBackend::GiveBack(const std::string& last, int limitMs) {
   if (!Taken.exchange(false)) return;
-  if (write) Write(Screen.Leave());
-  tcsetattr(In, write ? TCSADRAIN : TCSANOW, &Saved);
+  Outbox += last;
+  if (!OutputGone) WriteWithin(OutFd, Outbox.data(), Outbox.size(), limitMs);
+  Outbox.clear();
+  RestoreModes();
 }
 
-void TerminalBackend::Write(const std::string& bytes) {
-  std::size_t done = 0;
-  while (!OutputGone && done < bytes.size()) {
-    ssize_t n = ::write(Out, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{Out, POLLOUT, 0};
-      poll(&p, 1, 100);
-    } else if (n < 0 && errno != EINTR) {
-      OutputGone = true;
-    }
+void TerminalBackend::Flush() {
+  long n = WriteWithin(OutFd, Outbox.data(), Outbox.size(), 0);
+  if (n < 0) {
+    OutputGone = true;
+    Outbox.clear();
+  } else {
+    Outbox.erase(0, static_cast<std::size_t>(n));
   }
 }
 
@@ -202,32 +326,32 @@ int TerminalBackend::Run(Machine& m, void (*entry)()) {
     std::fprintf(stderr, "quimbrel: %s\n", e.what());
     return NoTerminalExitCode;
   }
-  Events = std::thread([this] {
-    sigset_t async = AsyncSet();
-    pthread_sigmask(SIG_UNBLOCK, &async, nullptr);
-    EventLoop();
-  });
+  Events = std::thread([this] { EventLoop(); });
   int code;
   try {
     code = RunProgram(m, entry);
   } catch (const std::exception& e) {
-    Stop();
-    GiveBack(true);
-    std::fprintf(stderr, "quimbrel: internal error: %s\n", e.what());
-    return InternalErrorExitCode;
+    return Failed(e.what());
   } catch (...) {
-    Stop();
-    GiveBack(true);
-    std::fputs("quimbrel: internal error\n", stderr);
-    return InternalErrorExitCode;
+    return Failed(nullptr);
   }
   Stop();
   std::string last = HaveFinal ? Screen.Render(Final) : std::string();
-  last += Screen.Leave();
-  Taken = false;
-  Write(last);
-  tcsetattr(In, TCSADRAIN, &Saved);
+  last += Screen.Leave();  // below what the final frame shows
+  GiveBack(last, DrainLimitMs);
   return code;
+}
+
+// The program failed inside: the terminal first, then the reason.
+int TerminalBackend::Failed(const char* what) {
+  Stop();
+  GiveBack(Screen.Leave(), DrainLimitMs);
+  if (what) {
+    std::fprintf(stderr, "quimbrel: internal error: %s\n", what);
+  } else {
+    std::fputs("quimbrel: internal error\n", stderr);
+  }
+  return InternalErrorExitCode;
 }
 
 void TerminalBackend::Stop() {
@@ -239,10 +363,14 @@ void TerminalBackend::Stop() {
 }
 
 void TerminalBackend::AwaitKey(Machine& m) {
+  Busy(m);
+  m.WaitForEvent([&m] { return !m.Keyboard.empty() || m.BreakPending; });
+}
+
+void TerminalBackend::Busy(Machine&) {
   std::uint8_t command = FrameWanted;
   ssize_t ignored = ::write(WakeWrite, &command, 1);  // a full pipe has a frame coming anyway
   (void)ignored;
-  m.WaitForEvent([&m] { return !m.Keyboard.empty() || m.BreakPending; });
 }
 
 void TerminalBackend::ProgramEnded(Machine& m) {
@@ -251,21 +379,26 @@ void TerminalBackend::ProgramEnded(Machine& m) {
 }
 
 void TerminalBackend::EventLoop() {
+  // The mask while waiting: the signals get through.
+  sigset_t waiting;
+  pthread_sigmask(SIG_SETMASK, nullptr, &waiting);
+  for (int s : AsyncSignals()) sigdelset(&waiting, s);
+
   auto nextTick = Clock::now() + TickPeriod;
   std::vector<KeyEvent> events;
   while (!Stopping) {
     auto now = Clock::now();
     auto wake = nextTick;
     if (Decoder.Waiting()) wake = std::min(wake, Decoder.Deadline());
-    auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
-    pollfd fds[2] = {{WakeRead, POLLIN, 0}, {InputGone ? -1 : In, POLLIN, 0}};
-    poll(fds, 2, static_cast<int>(std::max<long long>(0, wait)));
-
-    if (fds[0].revents & POLLIN) {
-      std::uint8_t commands[64];
-      ssize_t n = read(WakeRead, commands, sizeof commands);
-      for (ssize_t i = 0; i < n; ++i) Command(commands[i]);
+    auto wait = std::chrono::ceil<std::chrono::nanoseconds>(std::max(wake - now, Clock::duration::zero())).count();
+    timespec timeout{static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};
+    bool writing = !Outbox.empty() && !OutputGone;
+    pollfd fds[3] = {{WakeRead, POLLIN, 0}, {InputGone ? -1 : In, POLLIN, 0}, {writing ? OutFd : -1, POLLOUT, 0}};
+    if (ppoll(fds, 3, &timeout, &waiting) < 0) {
+      for (pollfd& p : fds) p.revents = 0;
     }
+
+    if (fds[0].revents & POLLIN) RunPendingCommands();
     if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
       char bytes[4096];
       ssize_t n = read(In, bytes, sizeof bytes);
@@ -276,6 +409,7 @@ void TerminalBackend::EventLoop() {
         Die(SIGHUP);  // the terminal has hung up
       }
     }
+    if (fds[2].revents) Flush();
     if (Decoder.Waiting()) Decoder.Expire(Clock::now(), events);
     if (!events.empty()) {
       Deliver(events);
@@ -291,6 +425,12 @@ void TerminalBackend::EventLoop() {
     }
     if (Repaint && !Stopping) Present();
   }
+}
+
+void TerminalBackend::RunPendingCommands() {
+  std::uint8_t commands[64];
+  for (ssize_t n; (n = read(WakeRead, commands, sizeof commands)) > 0;)
+    for (ssize_t i = 0; i < n; ++i) Command(commands[i]);
 }
 
 void TerminalBackend::Command(std::uint8_t command) {
@@ -312,19 +452,21 @@ void TerminalBackend::Command(std::uint8_t command) {
       Repaint = true;
       return;
     case SIGCONT:
-      // Whoever stopped us may have changed the terminal: take it again, draw it all.
-      EnterRaw();
-      Screen.Invalidate();
-      ReadSize();
-      Repaint = true;
+      if (!Taken) return;  // the continue that ends a stop of our own
+      if (InForeground(In)) {
+        TakeBack();
+      } else {
+        Taken = false;  // continued in the background: the shell has the terminal now
+        Suspend(SIGTTOU);
+      }
       return;
     case SIGTSTP:
-      Suspend();
+    case SIGTTIN:
+    case SIGTTOU:
+      if (Taken) Suspend(command);  // a stop that came while stopped is void, as the continue made it
       return;
-    case SIGTERM:
-    case SIGHUP:
-    case SIGQUIT:
-      Die(command);
+    default:
+      if (command < NSIG && EndsTheProcess(command)) Die(command);
   }
 }
 
@@ -350,41 +492,39 @@ void TerminalBackend::Deliver(const std::vector<KeyEvent>& events) {
     }
     M->Notify();
   }
-  if (suspend && Handled[SIGTSTP]) Suspend();
+  if (suspend && Handled[SIGTSTP]) Suspend(SIGTSTP);
 }
 
 void TerminalBackend::Present() {
+  if (OutputGone) {
+    Repaint = false;
+    return;
+  }
+  if (!Outbox.empty()) return;  // once the terminal has taken this frame, the newest follows
   Repaint = false;
   Frame f;
   {
     MachineLock lock(*M);
     f = Frame::Of(*M);
   }
-  std::string bytes = Screen.Render(f);
-  if (bytes.empty()) return;
-  Write(bytes);
+  Outbox = Screen.Render(f);
   KeepLeaveText(Screen.Leave());
+  if (!Outbox.empty()) Flush();
 }
 
-void TerminalBackend::Suspend() {
-  GiveBack(true);
-  signal(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);  // the whole process stops here until it is continued
-  InstallHandler(SIGTSTP);
-  // The continue signal has left its mark in the pipe: this is that repaint.
-  std::uint8_t commands[64];
-  for (ssize_t n; (n = read(WakeRead, commands, sizeof commands)) > 0;) {
-    for (ssize_t i = 0; i < n; ++i)
-      if (commands[i] != SIGCONT) Command(commands[i]);
+void TerminalBackend::Suspend(int signal) {
+  GiveBack(Screen.Leave(), DrainLimitMs);
+  for (int stop = signal; StopBy(stop); stop = SIGTTOU) {
+    RunPendingCommands();  // what came while stopped acts now: the shell's kill sends a continue after it
+    if (InForeground(In)) break;
+    // Continued in the background: stopped again until it has the terminal.
   }
-  EnterRaw();
-  Screen.Invalidate();
-  ReadSize();
-  Repaint = true;
+  TakeBack();
 }
 
 void TerminalBackend::Die(int signal) {
-  GiveBack(signal != SIGHUP);  // nothing more to a terminal that hung up
+  // After a hang-up the terminal may be gone: one try, dropped if it cannot be written.
+  GiveBack(Screen.Leave(), signal == SIGHUP ? 0 : DrainLimitMs);
   ::signal(signal, SIG_DFL);
   sigset_t one;
   sigemptyset(&one);
@@ -401,7 +541,8 @@ int RunOnTerminal(int argc, char** argv, std::size_t heapLimit, void (*entry)())
     std::fprintf(stderr, "quimbrel: %s\n", problem);
     return NoTerminalExitCode;
   }
-  TerminalBackend terminal(ColourModeOf(std::getenv("NO_COLOR"), std::getenv("COLORTERM")));
+  TerminalBackend terminal(ColourModeOf(std::getenv("NO_COLOR"), std::getenv("COLORTERM")),
+                           TerminalCharset::OfLocale(std::getenv("TERM")));
   Machine m(terminal);
   m.Arguments.assign(argv + 1, argv + argc);
   for (char** e = environ; *e; ++e) {

@@ -5,10 +5,12 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/terminal/charset.h"
 #include "platform/terminal/keydecoder.h"
 #include "platform/terminal/renderer.h"
 
@@ -26,10 +28,11 @@ int RunOnTerminal(int argc, char** argv, std::size_t heapLimit, void (*entry)())
 
 // Plays the PC's hardware while the program runs: one event thread polls the terminal,
 // the 18.2 Hz timer and the signals, feeds the keyboard, runs the timer tick and presents
-// frames. It touches the machine only under the machine lock.
+// frames. It touches the machine only under the machine lock. Output never blocks it: a
+// frame the terminal cannot take yet gives way to the next one.
 class TerminalBackend : public Backend {
  public:
-  explicit TerminalBackend(ColourMode mode, int in = 0, int out = 1);
+  explicit TerminalBackend(ColourMode mode, TerminalCharset charset = {}, int in = 0, int out = 1);
   ~TerminalBackend() override;
 
   // Takes over the terminal, runs Entry on M and gives the terminal back, on every way out.
@@ -37,28 +40,35 @@ class TerminalBackend : public Backend {
   int Run(Machine& m, void (*entry)());
 
   void AwaitKey(Machine& m) override;
+  void Busy(Machine& m) override;
   void ProgramEnded(Machine& m) override;
 
  private:
   void Take();
   void EnterRaw();
-  void GiveBack(bool write);
+  void TakeBack();
+  void GiveBack(const std::string& last, int limitMs);
+  int Failed(const char* what);
   void EventLoop();
   void Command(std::uint8_t command);
+  void RunPendingCommands();
   void Deliver(const std::vector<KeyEvent>& events);
   void Present();
+  void Flush();
   void ReadSize();
-  void Suspend();
+  void Suspend(int signal);
   [[noreturn]] void Die(int signal);
-  void Write(const std::string& bytes);
   void Stop();
 
   int In, Out;
+  int OutFd = -1;  // Out, opened anew without blocking where the system allows it
   Machine* M = nullptr;
+  TerminalCharset Charset;
   Renderer Screen;
   KeyDecoder Decoder;
   std::thread Events;
   std::deque<Key> Held;  // keys typed while the window is too small
+  std::string Outbox;    // what the terminal has not taken yet of the frame being written
   bool Repaint = true, Stopping = false, InputGone = false, OutputGone = false;
   bool HaveFinal = false;
   Frame Final;

@@ -1,0 +1,107 @@
+// quimbrel-kb check: what the program will make of rule files, as a compiler reports.
+#include <cstdio>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "kbtool/arguments.h"
+#include "kbtool/checks.h"
+#include "kbtool/commands.h"
+
+namespace {
+
+constexpr const char* Help =
+    "usage: quimbrel-kb check [--strict] [--format=text|json] FILE...\n"
+    "\n"
+    "Reads each rule file as the program reads it and reports, one finding a line,\n"
+    "  FILE:LINE:COLUMN: error|warning|note: message [code]\n"
+    "what a consultation of it will do: errors end the program, warnings do what the\n"
+    "file says rather than what it means. A summary goes to standard error.\n"
+    "\n"
+    "options:\n"
+    "  --strict         count warnings as errors\n"
+    "  --format=json    the findings as one JSON array\n"
+    "  --format=text    the findings as text, with the source line (the default)\n"
+    "\n"
+    "exit codes:\n"
+    "  0  no errors (warnings allowed)\n"
+    "  1  at least one error; with --strict, at least one warning\n"
+    "  2  usage, or a file that cannot be read\n";
+
+struct Options {
+  bool Strict = false;
+  bool Json = false;
+  std::vector<std::string> Files;
+};
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "quimbrel-kb check: %s\ntry 'quimbrel-kb check --help'\n", message.c_str());
+  return UsageExitCode;
+}
+
+// The options, or the exit code that ends the command before it begins.
+std::variant<Options, int> ParseOptions(int argc, char** argv) {
+  Options options;
+  Arguments args(argc, argv);
+  while (!args.Done() && args.Error.empty()) {
+    if (args.Flag("--help") || args.Flag("-h")) {
+      std::fputs(Help, stdout);
+      return 0;
+    } else if (args.Flag("--strict")) {
+      options.Strict = true;
+    } else if (std::optional<std::string> format = args.Option("--format")) {
+      if (*format != "text" && *format != "json") return UsageError("--format is text or json, not '" + *format + "'");
+      options.Json = *format == "json";
+    } else if (args.IsOption()) {
+      return UsageError("unknown option " + args.Take());
+    } else {
+      options.Files.push_back(args.Take());
+    }
+  }
+  if (!args.Error.empty()) return UsageError(args.Error);
+  if (options.Files.empty()) return UsageError("no rule file given");
+  return options;
+}
+
+std::string Counted(int n, const char* what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+FileFindings CheckRuleFile(const std::string& file) {
+  const TracedLoad load(file);
+  FileFindings findings{.File = file, .Lines = load.Trace.Lines};
+  CheckLoad(load.Trace, load.Outcome, findings);
+  if (load.Outcome.ExitCode == 0) CheckRules(load.Kb, findings);
+  findings.Sort();
+  return findings;
+}
+
+int CheckCommand(int argc, char** argv) {
+  const std::variant<Options, int> parsed = ParseOptions(argc, argv);
+  if (const int* code = std::get_if<int>(&parsed)) return *code;
+  const Options& options = std::get<Options>(parsed);
+  bool unreadable = false;
+  int errors = 0, warnings = 0;
+  std::vector<FileFindings> checked;
+  const PrintStyle style{.Colour = ColourWanted(stdout)};
+  for (const std::string& file : options.Files) {
+    const std::string reason = UnusableRuleFileReason(file);
+    if (!reason.empty()) {
+      std::fprintf(stderr, "quimbrel-kb check: %s: %s\n", file.c_str(), reason.c_str());
+      unreadable = true;
+      continue;
+    }
+    checked.push_back(CheckRuleFile(file));
+    errors += checked.back().Count(Severity::Error);
+    warnings += checked.back().Count(Severity::Warning);
+    if (!options.Json) PrintText(checked.back(), style, stdout);
+  }
+  if (options.Json) PrintJson(checked, stdout);
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s and %s in %s\n", Counted(errors, "error").c_str(), Counted(warnings, "warning").c_str(),
+               Counted(static_cast<int>(checked.size()), "file").c_str());
+  if (unreadable) return UsageExitCode;
+  return errors > 0 || (options.Strict && warnings > 0) ? 1 : 0;
+}

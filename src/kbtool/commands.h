@@ -1,0 +1,11 @@
+// The subcommands of quimbrel-kb, each given its own arguments (after the subcommand's
+// name) and giving the process's exit code.
+#pragma once
+
+// Exit codes every subcommand shares.
+inline constexpr int UsageExitCode = 2;
+
+int CheckCommand(int argc, char** argv);
+int GraphCommand(int argc, char** argv);
+int RunCommand(int argc, char** argv);
+int TestCommand(int argc, char** argv);

@@ -1,0 +1,88 @@
+// quimbrel-kb graph: a knowledge base drawn from its goal down.
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "kbtool/arguments.h"
+#include "kbtool/commands.h"
+#include "kbtool/drawings.h"
+#include "kbtool/kb_copy.h"
+#include "kbtool/rule_file_errors.h"
+
+namespace {
+
+constexpr const char* Help =
+    "usage: quimbrel-kb graph [--format=dot|text] FILE\n"
+    "\n"
+    "Draws the knowledge base from its goal down: a Graphviz graph (dot) of the goal,\n"
+    "the attributes and the rules, or an indented tree (text). To see it as a picture:\n"
+    "  quimbrel-kb graph FILE | dot -Tsvg > FILE.svg\n"
+    "\n"
+    "options:\n"
+    "  --format=dot     a Graphviz DOT graph (the default)\n"
+    "  --format=text    an indented tree from the goal\n"
+    "\n"
+    "exit codes:\n"
+    "  0  drawn\n"
+    "  1  the rule file cannot be used: its errors go to standard error\n"
+    "  2  usage, or a file that cannot be read\n";
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "quimbrel-kb graph: %s\ntry 'quimbrel-kb graph --help'\n", message.c_str());
+  return UsageExitCode;
+}
+
+struct Options {
+  bool Tree = false;
+  std::string File;
+};
+
+// The options, or the exit code that ends the command before it begins.
+std::variant<Options, int> ParseOptions(int argc, char** argv) {
+  Options options;
+  std::vector<std::string> files;
+  Arguments args(argc, argv);
+  while (!args.Done() && args.Error.empty()) {
+    if (args.Flag("--help") || args.Flag("-h")) {
+      std::fputs(Help, stdout);
+      return 0;
+    } else if (std::optional<std::string> format = args.Option("--format")) {
+      if (*format != "dot" && *format != "text") return UsageError("--format is dot or text, not '" + *format + "'");
+      options.Tree = *format == "text";
+    } else if (args.IsOption()) {
+      return UsageError("unknown option " + args.Take());
+    } else {
+      files.push_back(args.Take());
+    }
+  }
+  if (!args.Error.empty()) return UsageError(args.Error);
+  if (files.size() != 1) return UsageError(files.empty() ? "no rule file given" : "one rule file at a time");
+  options.File = files.front();
+  return options;
+}
+
+}  // namespace
+
+int GraphCommand(int argc, char** argv) {
+  const std::variant<Options, int> parsed = ParseOptions(argc, argv);
+  if (const int* code = std::get_if<int>(&parsed)) return *code;
+  const Options& options = std::get<Options>(parsed);
+  if (const std::string reason = UnusableRuleFileReason(options.File); !reason.empty()) {
+    std::fprintf(stderr, "quimbrel-kb graph: %s: %s\n", options.File.c_str(), reason.c_str());
+    return UsageExitCode;
+  }
+  const TracedLoad load(options.File);
+  if (load.Outcome.ExitCode != 0) {
+    PrintRuleFileErrors(options.File, stderr);
+    return 1;
+  }
+  if (options.Tree) {
+    WriteTree(load.Kb, stdout);
+  } else {
+    WriteDot(load.Kb, std::filesystem::path(options.File).filename().string(), stdout);
+  }
+  return 0;
+}

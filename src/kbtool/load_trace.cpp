@@ -1,0 +1,84 @@
+#include "kbtool/load_trace.h"
+
+#include "kbtool/spelling.h"
+#include "reader/scanner.h"
+
+namespace {
+
+std::string Raw(const Text& t) { return std::string(t.View()); }
+
+// A value holds such a word when the statement around it lost its "then" or full stop.
+bool IsSuspicious(const Text& token, bool isConclusion) {
+  const Text word = LowerCaseCopy(token);
+  return word == "=" || word == "if" || word == "prompt" || word == "goal" || word == "intro" ||
+         (isConclusion ? word == "then" : MisspeltKeyword(word.View()) == "then");
+}
+
+}  // namespace
+
+void LoadTrace::StatementBegun(StatementKind kind, std::int32_t) {
+  InSkippedRun = false;
+  Pending.clear();
+  StatementAt = LastToken.At;
+  const StatementTrace statement{.Kind = kind, .At = LastToken.At};
+  switch (kind) {
+    case StatementKind::Rule: Reading = RuleTrace{.At = LastToken.At}; break;
+    case StatementKind::Prompt: Prompts.push_back(statement); break;
+    case StatementKind::Goal: Goals.push_back(statement); break;
+    case StatementKind::Intro: Intros.push_back(statement); break;
+  }
+}
+
+void LoadTrace::RuleRead(const Rule&, std::int32_t) { Rules.push_back(std::move(Reading)); }
+
+void LoadTrace::LoadFailed(const LoadFailure& failure) {
+  Failure = failure;
+  FailureAt = LastToken.At;
+}
+
+void LoadTrace::LineRead(std::int32_t line, const Text& text, bool cut) {
+  Lines.push_back(Raw(text));
+  if (cut) CutLines.push_back(line);
+}
+
+void LoadTrace::TokenTaken(const Text& token, std::int32_t line, std::int32_t column) {
+  LastToken = {Raw(token), {line, column}};
+  Pending.push_back(LastToken);
+}
+
+void LoadTrace::WordSkipped(const Text&) {
+  // A run ends with its line, so that each misspelt keyword gets a finding of its own.
+  if (!InSkippedRun || Skipped.back().Words.back().At.Line != LastToken.At.Line) Skipped.emplace_back();
+  InSkippedRun = true;
+  Skipped.back().Words.push_back(LastToken);
+  Pending.clear();
+}
+
+void LoadTrace::ClauseRead(const Text&, const Text&, bool isConclusion) {
+  // Pending holds the clause's tokens: its name, "=", its value and the token that ended it.
+  ClauseTrace clause;
+  std::size_t equals = 0;
+  while (equals < Pending.size() && Pending[equals].Text != "=") ++equals;
+  if (equals < Pending.size()) {
+    clause.NameAt = Pending.front().At;
+    clause.ValueAt = equals + 2 < Pending.size() ? Pending[equals + 1].At : Pending[equals].At;
+    clause.LastLine = Pending.back().At.Line;
+    for (std::size_t i = equals + 1; i + 1 < Pending.size(); ++i)
+      if (IsSuspicious(Text(Pending[i].Text), isConclusion)) clause.Suspicious.push_back(Pending[i]);
+  }
+  (isConclusion ? Reading.Conclusions : Reading.Premises).push_back(std::move(clause));
+  Pending.clear();
+}
+
+void LoadTrace::PromptRead(const Text& name) { Prompts.back().Name = Raw(name); }
+
+void LoadTrace::GoalRead(const Text& name, bool) {
+  Goals.back().Name = Raw(name);
+  Goals.back().NameAt = LastToken.At;
+}
+
+void LoadTrace::CommentUnclosed(std::int32_t line, std::int32_t column) { UnclosedComment = Position{line, column}; }
+
+void LoadTrace::IntroEnded(std::int32_t line, std::int32_t column, const Text& dropped) {
+  IntroStop = IntroEnd{{line, column}, Raw(dropped)};
+}

@@ -1,0 +1,260 @@
+// quimbrel-kb run: a consultation with answers given by value, its result as the result
+// screen words it, and what explains it.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <variant>
+
+#include "inference/solver.h"
+#include "kb/records.h"
+#include "kbtool/arguments.h"
+#include "kbtool/case_files.h"
+#include "kbtool/commands.h"
+#include "kbtool/consultation_by_value.h"
+#include "kbtool/consultation_report.h"
+#include "kbtool/explanations.h"
+#include "kbtool/knowledge_base.h"
+#include "kbtool/rule_file_errors.h"
+#include "kbtool/terminal_question.h"
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr int RuleFileExitCode = 1;
+constexpr int MissingAnswerExitCode = 3;
+constexpr int BadAnswerExitCode = 4;
+
+const char* const Help = R"(usage: quimbrel-kb run FILE [OPTIONS]
+
+Holds a consultation of the knowledge base FILE with the program's own solver, in the
+program's order of questions, the questions answered by value.
+
+options:
+  --answers ANSWERS         answers from a file of "name = value" lines
+  --answer 'NAME = VALUE'   one answer; of two for one name the later counts
+  --strict                  an answer that the consultation never asks is an error
+  --reasoning               the fired rules too, in firing order
+  --why-not 'NAME = VALUE'  why the consultation did not reach that value
+  --how                     how it reached each of the goal's values
+  --format=text|json        plain text (the default) or one JSON object
+  --record CASES            append the consultation to the case file CASES
+  --name NAME               the recorded case's name (default: the result)
+
+A question without an answer is asked on the command line when standard input is a
+terminal; otherwise the run stops there.
+
+exit codes:
+  0  the consultation reached its result
+  1  the rule file cannot be used
+  2  usage
+  3  a question had no answer
+  4  a bad answer (with --strict also an answer never asked)
+)";
+
+struct RunOptions {
+  std::string File;
+  std::vector<Answer> Answers;
+  std::vector<Answer> WhyNot;
+  bool Strict = false, Reasoning = false, How = false, Json = false;
+  std::string Record, CaseName;
+};
+
+void Complain(const std::string& message) {
+  std::fprintf(stderr, "quimbrel-kb run: %s\n", message.c_str());
+}
+
+int UsageError(const std::string& message) {
+  Complain(message);
+  std::fputs("try 'quimbrel-kb run --help'\n", stderr);
+  return UsageExitCode;
+}
+
+std::optional<Answer> AnswerArgument(const std::string& option, const std::string& text) {
+  std::optional<Answer> answer = ParseAnswer(HostToCp437(text));
+  if (answer) answer->Origin = option;
+  return answer;
+}
+
+// The options, or the exit code that ends the run before it begins.
+std::variant<RunOptions, int> ParseOptions(int argc, char** argv) {
+  RunOptions o;
+  Arguments args(argc, argv);
+  std::vector<std::string> files;
+  while (!args.Done() && args.Error.empty()) {
+    if (args.Flag("--help") || args.Flag("-h")) {
+      std::fputs(Help, stdout);
+      return 0;
+    } else if (std::optional<std::string> path = args.Option("--answers")) {
+      AnswersFile answers = ReadAnswersFile(*path);
+      if (!answers.Error.empty()) return UsageError(answers.Error);
+      o.Answers.insert(o.Answers.end(), answers.Answers.begin(), answers.Answers.end());
+    } else if (std::optional<std::string> text = args.Option("--answer")) {
+      std::optional<Answer> answer = AnswerArgument("--answer", *text);
+      if (!answer) return UsageError("--answer takes 'NAME = VALUE', not '" + *text + "'");
+      o.Answers.push_back(*answer);
+    } else if (std::optional<std::string> text = args.Option("--why-not")) {
+      std::optional<Answer> target = AnswerArgument("--why-not", *text);
+      if (!target) return UsageError("--why-not takes 'NAME = VALUE', not '" + *text + "'");
+      o.WhyNot.push_back(*target);
+    } else if (std::optional<std::string> format = args.Option("--format")) {
+      if (*format != "text" && *format != "json")
+        return UsageError("--format is text or json, not '" + *format + "'");
+      o.Json = *format == "json";
+    } else if (std::optional<std::string> cases = args.Option("--record")) {
+      o.Record = *cases;
+    } else if (std::optional<std::string> name = args.Option("--name")) {
+      o.CaseName = *name;
+    } else if (args.Flag("--strict")) {
+      o.Strict = true;
+    } else if (args.Flag("--reasoning")) {
+      o.Reasoning = true;
+    } else if (args.Flag("--how")) {
+      o.How = true;
+    } else if (args.IsOption()) {
+      return UsageError("unknown option " + args.Take());
+    } else {
+      files.push_back(args.Take());
+    }
+  }
+  if (!args.Error.empty()) return UsageError(args.Error);
+  if (files.size() != 1)
+    return UsageError(files.empty() ? "no rule file given" : "one rule file at a time");
+  o.File = files.front();
+  return o;
+}
+
+std::string Located(const Answer& a, const char* severity, const std::string& message) {
+  return a.Origin + ": " + severity + ": " + message;
+}
+
+// Of two answers for one name the later counts: the earlier is never given.
+bool Counts(const RunOptions& o, std::size_t index) {
+  for (std::size_t later = index + 1; later < o.Answers.size(); ++later)
+    if (o.Answers[later].Name == o.Answers[index].Name) return false;
+  return true;
+}
+
+bool AnswersAreGood(const RunOptions& o) {
+  bool good = true;
+  for (std::size_t i = 0; i < o.Answers.size(); ++i) {
+    const Answer& a = o.Answers[i];
+    if (std::string message = BadAnswerMessage(a); Counts(o, i) && !message.empty()) {
+      std::fprintf(stderr, "%s\n", Located(a, "error", message).c_str());
+      good = false;
+    }
+  }
+  return good;
+}
+
+bool WhyNotTargetsExist(const RunOptions& o) {
+  for (const Answer& target : o.WhyNot) {
+    if (!FindAttribute(Text(target.Name), false)) {
+      UsageError("--why-not: the knowledge base has no attribute " + Cp437ToUtf8(target.Name));
+      return false;
+    }
+  }
+  return true;
+}
+
+// Warns of each answer that the consultation never asked for; false when one is an error.
+bool AllAnswersAsked(const RunOptions& o, const Consultation& c) {
+  std::set<std::string> asked;
+  for (const Question& q : c.Asked) asked.insert(q.Name);
+  bool all = true;
+  for (const Answer& a : o.Answers) {
+    if (asked.count(a.Name)) continue;
+    all = false;
+    const std::string message = FindAttribute(Text(a.Name), false)
+                                    ? Cp437ToUtf8(a.Name) + " is never asked in this consultation"
+                                    : "the knowledge base has no attribute " + Cp437ToUtf8(a.Name);
+    std::fprintf(stderr, "%s\n", Located(a, o.Strict ? "error" : "warning", message).c_str());
+  }
+  return all || !o.Strict;
+}
+
+// The recorded case's name: the one given, or the result's values; made unique in the file.
+std::string RecordedName(const RunOptions& o, const Consultation& c) {
+  std::string name = o.CaseName.empty() ? ListedValues(c.GoalValues) : o.CaseName;
+  if (name.empty()) name = "consultation";
+  std::set<std::string> taken;
+  for (const TestCase& t : ReadCaseFile(o.Record).Cases) taken.insert(t.Name);
+  std::string unique = name;
+  for (int n = 2; taken.count(unique); ++n) unique = name + " (" + std::to_string(n) + ")";
+  return unique;
+}
+
+// What goes before a new case at the end of File: a blank line after the cases there.
+std::string SeparatorAtEnd(const std::string& file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in || in.tellg() <= 0) return "";
+  in.seekg(-1, std::ios::end);
+  return in.get() == '\n' ? "\n" : "\n\n";
+}
+
+bool RecordCase(const RunOptions& o, const Consultation& c) {
+  const std::string name = RecordedName(o, c);
+  std::ofstream out(o.Record, std::ios::app | std::ios::binary);
+  out << SeparatorAtEnd(o.Record);
+  for (const std::string& line : CaseLines(name, c)) out << line << "\n";
+  out.flush();
+  if (!out) {
+    Complain("cannot write the case file " + o.Record);
+    return false;
+  }
+  std::fprintf(stderr, "quimbrel-kb run: recorded the case \"%s\" in %s\n", name.c_str(),
+               o.Record.c_str());
+  return true;
+}
+
+int HoldConsultation(const RunOptions& o, const RuleLines& lines) {
+  if (!AnswersAreGood(o)) return BadAnswerExitCode;
+  if (!WhyNotTargetsExist(o)) return UsageExitCode;
+  std::map<std::string, std::string> given;
+  for (const Answer& a : o.Answers) given[a.Name] = a.Value;
+  const bool onTerminal = isatty(STDIN_FILENO);
+  const Consultation c = ConsultByValue([&](const Question& q) -> std::optional<std::string> {
+    if (auto it = given.find(q.Name); it != given.end()) return it->second;
+    if (onTerminal) return AskOnTerminal(q, lines);
+    return std::nullopt;
+  });
+  ConsultationReport report{
+      .File = o.File, .Lines = lines, .C = c, .Reasoning = o.Reasoning, .ShowHow = o.How};
+  if (!c.Unanswered) {
+    for (const Answer& target : o.WhyNot)
+      report.WhyNots.push_back(ExplainWhyNot(c, target.Name, target.Value));
+    if (o.How) report.How = ExplainHow(c);
+  }
+  std::fputs((o.Json ? JsonReport(report) : TextReport(report)).c_str(), stdout);
+  std::fflush(stdout);
+  if (c.Unanswered) {
+    Complain(NoAnswerMessage(*c.Unanswered, lines));
+    return MissingAnswerExitCode;
+  }
+  if (!AllAnswersAsked(o, c)) return BadAnswerExitCode;
+  if (!o.Record.empty() && !RecordCase(o, c)) return UsageExitCode;
+  return 0;
+}
+
+}  // namespace
+
+int RunCommand(int argc, char** argv) {
+  std::variant<RunOptions, int> parsed = ParseOptions(argc, argv);
+  if (const int* code = std::get_if<int>(&parsed)) return *code;
+  const RunOptions& o = std::get<RunOptions>(parsed);
+  if (const std::string reason = UnreadableReason(o.File); !reason.empty()) {
+    Complain(o.File + ": " + reason);
+    return RuleFileExitCode;
+  }
+  RuleLines lines;
+  int code = 0;
+  const LoadOutcome outcome =
+      WithKnowledgeBase(o.File, &lines, [&] { code = HoldConsultation(o, lines); });
+  if (outcome.ExitCode != 0) {
+    PrintRuleFileErrors(o.File, stderr);
+    return RuleFileExitCode;
+  }
+  return code;
+}

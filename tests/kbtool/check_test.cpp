@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstdio>
+#include <sys/stat.h>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "control/startup.h"
+#include "kbtool/checks.h"
+#include "tool_process.h"
+#include "platform/headless/headless.h"
+
+namespace {
+
+const std::string Fixtures = std::string(QUIMBREL_FIXTURES) + "/check/";
+const std::string Examples = std::string(QUIMBREL_SOURCE_DIR) + "/examples/";
+
+// "LINE:COLUMN severity code" for every finding but the notes, in the order printed.
+std::vector<std::string> Summary(const FileFindings& findings) {
+  static const char* const Names[] = {"error", "warning", "note"};
+  std::vector<std::string> lines;
+  for (const Finding& f : findings.Found)
+    lines.push_back(std::to_string(f.At.Line) + ":" + std::to_string(f.At.Column) + " " +
+                    Names[static_cast<int>(f.Level)] + " " + f.Code);
+  return lines;
+}
+
+struct FixtureCase {
+  const char* Fixture;
+  std::vector<std::string> Findings;
+};
+
+// Each kind of finding, at the line and column of its cause. A broken statement's error
+// stands where the program notices it, or at the statement's keyword when the file ends
+// inside it; both are told.
+const FixtureCase FixtureCases[] = {
+    {"clean.rules", {}},
+    {"missing-full-stop.rules", {"5:4 warning single-answer", "6:1 warning swallowed-statement"}},
+    {"missing-then.rules", {"6:19 warning swallowed-statement"}},
+    {"missing-ampersand.rules", {"5:26 warning swallowed-statement", "7:21 warning single-answer"}},
+    {"misspelt-keywords.rules", {"5:1 warning skipped-words", "7:1 warning skipped-words", "10:1 warning skipped-words"}},
+    {"no-goal.rules", {"0:0 error no-goal", "2:1 warning skipped-words"}},
+    {"unclosed-comment.rules", {"4:4 warning single-answer", "5:1 warning unclosed-comment"}},
+    {"long-line.rules", {"5:256 warning long-line"}},
+    {"intro-full-stop.rules", {"2:34 warning intro-full-stop"}},
+    {"intro-to-the-end.rules", {"0:0 error no-goal", "3:1 warning intro-full-stop"}},
+    {"goal-not-concluded.rules", {"2:7 warning goal-not-concluded"}},
+    {"no-prompt.rules", {"4:21 warning no-prompt"}},
+    {"single-answer.rules", {"5:21 warning single-answer"}},
+    {"similar-values.rules", {"6:11 warning similar-values", "7:11 warning similar-values"}},
+    {"similar-names.rules", {"6:4 warning no-prompt", "6:4 warning single-answer", "6:4 warning similar-names"}},
+    {"unconcluded-value.rules", {"7:13 warning unconcluded-value"}},
+    {"shadowed-rule.rules", {"7:1 warning shadowed-rule", "7:21 warning single-answer"}},
+    {"conflicting-rule.rules", {"7:1 warning conflicting-rule"}},
+    {"cycle.rules", {"6:1 warning cycle"}},
+    {"unreached.rules", {"5:1 warning unreached-prompt", "6:1 warning unused-prompt", "10:1 warning unreached-rule"}},
+    {"duplicate-goal.rules", {"5:1 warning duplicate-goal"}},
+    {"second-intro.rules", {"7:1 error second-intro"}},
+    {"prompt-to-the-end.rules", {"5:1 error parse-error"}},
+    {"rule-to-the-end.rules", {"7:1 error parse-error"}},
+    {"equals-missing.rules", {"6:4 error parse-error"}},
+    {"goal-two-words.rules", {"2:14 error parse-error"}},
+};
+
+TEST(Check, EachKindOfFindingAtItsLine) {
+  for (const FixtureCase& c : FixtureCases) {
+    SCOPED_TRACE(c.Fixture);
+    EXPECT_EQ(Summary(CheckRuleFile(Fixtures + c.Fixture)), c.Findings);
+  }
+}
+
+TEST(Check, EveryFixtureIsInTheTable) {
+  std::vector<std::string> listed, present;
+  for (const FixtureCase& c : FixtureCases) listed.push_back(c.Fixture);
+  for (const auto& entry : std::filesystem::directory_iterator(Fixtures)) present.push_back(entry.path().filename());
+  std::sort(listed.begin(), listed.end());
+  std::sort(present.begin(), present.end());
+  EXPECT_EQ(listed, present);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CheckCommand, PrintsEachFindingWithItsSourceLineAndASummary) {
+  const std::string file = Fixtures + "missing-full-stop.rules";
+  const ToolRun r = RunTool({"check", file});
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Out,
+            file + ":5:4: warning: \"sound\" is asked with a single answer, \"silent\": the user cannot answer "
+                   "otherwise [single-answer]\n"
+                   "     5 | if sound = silent & lights = dim then fault = battery\n"
+                   "       |    ^\n" +
+                file + ":6:1: warning: value of \"fault\" holds \"if\": the rule statement at line 6 is read as part "
+                       "of it (is a full stop missing?) [swallowed-statement]\n"
+                       "     6 | if sound = clicks then fault = starter.\n"
+                       "       | ^\n" +
+                file + ":5:47: note: the value of \"fault\" in rule 1 begins here [swallowed-statement]\n"
+                       "     5 | if sound = silent & lights = dim then fault = battery\n"
+                       "       |                                               ^\n");
+  EXPECT_EQ(r.Err, "0 errors and 2 warnings in 1 file\n");
+}
+
+TEST(CheckCommand, ErrorsNameTheStatementAndTheLineTheProgramReports) {
+  const std::string file = Fixtures + "prompt-to-the-end.rules";
+  const ToolRun r = RunTool({"check", file});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(r.Out.find(file + ":5:1: error: prompt starting at line 5 has no closing \"?\": it runs to the end of "
+                              "the file [parse-error]\n"),
+            std::string::npos)
+      << r.Out;
+  EXPECT_NE(r.Out.find(file + ":8:57: note: the file ends here"), std::string::npos) << r.Out;
+  EXPECT_EQ(r.Err, "1 error and 0 warnings in 1 file\n");
+}
+
+TEST(CheckCommand, JsonHoldsTheSameFindings) {
+  const std::string file = Fixtures + "conflicting-rule.rules";
+  const ToolRun r = RunTool({"check", "--format=json", file});
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Out, "[\n  {\"file\": \"" + file +
+                       "\", \"line\": 7, \"column\": 1, \"severity\": \"warning\", \"code\": \"conflicting-rule\", "
+                       "\"message\": \"rule 3 never fires, and conflicts with rule 1: rule 1 comes before it, needs no "
+                       "premise that this rule lacks, and concludes \\\"fault = battery\\\" where this rule "
+                       "concludes \\\"fault = switch\\\"\"},\n  {\"file\": \"" +
+                       file +
+                       "\", \"line\": 5, \"column\": 1, \"severity\": \"note\", \"code\": \"conflicting-rule\", "
+                       "\"message\": \"rule 1 is here\"}\n]\n");
+  EXPECT_EQ(RunTool({"check", "--format=json", Fixtures + "clean.rules"}).Out, "[]\n");
+}
+
+TEST(CheckCommand, ExitCodes) {
+  const struct {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    int ExitCode;
+  } cases[] = {
+      {"clean", {"check", Fixtures + "clean.rules"}, 0},
+      {"warnings only", {"check", Fixtures + "cycle.rules"}, 0},
+      {"warnings with --strict", {"check", "--strict", Fixtures + "cycle.rules"}, 1},
+      {"clean with --strict", {"check", "--strict", Fixtures + "clean.rules"}, 0},
+      {"an error", {"check", Fixtures + "second-intro.rules"}, 1},
+      {"an error among clean files", {"check", Fixtures + "clean.rules", Fixtures + "no-goal.rules"}, 1},
+      {"a file that does not exist", {"check", Fixtures + "clean.rules", Fixtures + "missing.rules"}, 2},
+      {"a directory", {"check", Fixtures}, 2},
+      {"no file", {"check"}, 2},
+      {"an unknown option", {"check", "--pedantic", Fixtures + "clean.rules"}, 2},
+      {"an unknown format", {"check", "--format=xml", Fixtures + "clean.rules"}, 2},
+      {"a format given apart", {"check", "--format", "json", Fixtures + "clean.rules"}, 0},
+      {"help", {"check", "--help"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(RunTool(c.Arguments).ExitCode, c.ExitCode);
+  }
+}
+
+TEST(CheckCommand, AFileThatCannotBeReadIsNamedOnStandardError) {
+  const ToolRun r = RunTool({"check", Fixtures + "missing.rules"});
+  EXPECT_EQ(r.Out, "");
+  EXPECT_NE(r.Err.find("quimbrel-kb check: " + Fixtures + "missing.rules: No such file or directory\n"), std::string::npos)
+      << r.Err;
+}
+
+TEST(CheckCommand, NoColourOutsideATerminal) {
+  for (bool noColour : {false, true}) {
+    if (noColour) setenv("NO_COLOR", "1", 1);
+    const ToolRun r = RunTool({"check", Fixtures + "cycle.rules"});
+    unsetenv("NO_COLOR");
+    EXPECT_EQ(r.Out.find('\033'), std::string::npos) << noColour;
+  }
+}
+
+TEST(CheckCommand, TheExamplesGiveNoFindingEvenWhenStrict) {
+  for (const char* example : {"umbrella.rules", "drinks.rules", "car.rules"}) {
+    SCOPED_TRACE(example);
+    const ToolRun r = RunTool({"check", "--strict", Examples + example});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Out, "");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What the program itself makes of a file: a whole run on the headless back end, Esc at
+// the first key the program waits for, and the break key at the next.
+struct ProgramVerdict {
+  int ExitCode = -1;
+  LoadFailure::Kind What = LoadFailure::None;
+  std::string Report;  // "= expected, not \"&\"" from the parsing-error report
+  int Line = 0;        // its "Error occurred at line"
+};
+
+ProgramVerdict RunProgram(const std::string& fixture) {
+  const RunResult r = RunHeadless({.Args = {fixture}, .WorkingDirectory = Fixtures},
+                                  Script{keys::Snap(), keys::Esc(), keys::Break()}, ProgramMain);
+  ProgramVerdict v{.ExitCode = r.ExitCode, .What = LastLoadFailure.What};
+  if (r.Snapshots.empty()) return v;
+  for (int y = 1; y <= 25; ++y) {
+    std::string row = r.Snapshots[0].Row(y);
+    row.erase(row.find_last_not_of(' ') + 1);
+    if (row.rfind("Parsing error: ", 0) == 0) v.Report = row.substr(15);
+    if (row.rfind("Error occurred at line ", 0) == 0) v.Line = std::stoi(row.substr(23));
+  }
+  return v;
+}
+
+// The same, as check tells it.
+ProgramVerdict CheckVerdict(const std::string& fixture) {
+  const FileFindings findings = CheckRuleFile(Fixtures + fixture);
+  ProgramVerdict v{.ExitCode = 255};
+  for (const Finding& f : findings.Found) {
+    if (f.Level != Severity::Error) continue;
+    v.ExitCode = 1;
+    v.What = f.Code == "no-goal" ? LoadFailure::NoGoalStatement
+             : f.Code == "second-intro" ? LoadFailure::SecondIntro
+                                        : LoadFailure::ParsingError;
+    if (f.Code != "parse-error") break;
+    const std::size_t expected = f.Message.find(" expected, not ");
+    if (expected != std::string::npos) {
+      // "rule starting at line 5: "=" expected, not "&"": the program writes the character bare.
+      v.Report = f.Message.substr(expected - 2, 1) + f.Message.substr(expected);
+      v.Line = f.At.Line;
+    } else {
+      // The file ended inside the statement: the program reports the token "" at the last line.
+      v.Report = f.Message;
+      v.Line = f.Notes.at(0).At.Line;
+    }
+    break;
+  }
+  return v;
+}
+
+TEST(CheckAgreement, EveryFixtureAsTheProgramTakesIt) {
+  for (const FixtureCase& c : FixtureCases) {
+    SCOPED_TRACE(c.Fixture);
+    const ProgramVerdict program = RunProgram(c.Fixture), check = CheckVerdict(c.Fixture);
+    EXPECT_EQ(check.ExitCode, program.ExitCode);
+    if (program.ExitCode != 1) continue;
+    EXPECT_EQ(check.What, program.What);
+    EXPECT_EQ(check.Line, program.Line);
+    if (program.Report.find("not \"\"") != std::string::npos) {
+      EXPECT_NE(check.Report.find("it runs to the end of the file"), std::string::npos) << check.Report;
+    } else {
+      EXPECT_EQ(check.Report, program.Report);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CheckCommand, AFifoIsNoRuleFileAndHoldsNothingUp) {
+  const std::string fifo = TempPath("check.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const ToolRun r = RunTool({"check", fifo});
+  std::remove(fifo.c_str());
+  EXPECT_EQ(r.ExitCode, 2);
+  EXPECT_NE(r.Err.find(fifo + ": not a regular file"), std::string::npos) << r.Err;
+}
+
+// Beyond a dozen premises only some of a rule's subsets are looked up: the same set, one
+// premise, or all but one.
+TEST(Check, RulesWithManyPremisesAreComparedToo) {
+  auto premises = [](const char* name, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += (i ? " & " : "") + std::string(name) + std::to_string(i) + " = yes";
+    return text;
+  };
+  const std::string file = TempFile("many.rules", "goal (x)\n"
+                                                  "if " + premises("p", 14) + " then x = a.\n"
+                                                  "if " + premises("p", 14) + " then x = b.\n"
+                                                  "if q = yes then y = c.\n"
+                                                  "if " + premises("r", 13) + " & q = yes then y = c.\n"
+                                                  "if " + premises("s", 13) + " & q = no then y = c.\n");
+  std::vector<std::string> found;
+  for (const Finding& f : CheckRuleFile(file).Found)
+    if (f.Code.find("-rule") != std::string::npos && f.Code != "unreached-rule")
+      found.push_back(std::to_string(f.At.Line) + " " + f.Code);
+  EXPECT_EQ(found, (std::vector<std::string>{"3 conflicting-rule", "5 shadowed-rule"}));
+}
+
+// Each finding of the program's own reader fixtures agrees too.
+TEST(CheckAgreement, TheReadersFixturesAsTheProgramTakesThem) {
+  for (const char* fixture : {"../drink.rul", "../drink-line10.rul", "../goal.rul", "../no-goal.rul"}) {
+    SCOPED_TRACE(fixture);
+    const ProgramVerdict program = RunProgram(fixture), check = CheckVerdict(fixture);
+    EXPECT_EQ(check.ExitCode, program.ExitCode);
+    EXPECT_EQ(check.What, program.What);
+    EXPECT_EQ(check.Line, program.Line);
+    EXPECT_EQ(check.Report, program.Report);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include "kbtool/findings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "kbtool/json.h"
+
+namespace {
+
+// What PrintText writes for Findings in Style.
+std::string Printed(const FileFindings& findings, const PrintStyle& style) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* to = open_memstream(&buffer, &size);
+  PrintText(findings, style, to);
+  std::fclose(to);
+  std::string text(buffer, size);
+  std::free(buffer);
+  return text;
+}
+
+FileFindings OneWarning(std::string line, std::int32_t column) {
+  FileFindings findings{.File = "x.rules", .Lines = {std::move(line)}};
+  findings.Add({1, column}, Severity::Warning, "skipped-words", "words skipped");
+  return findings;
+}
+
+TEST(Findings, TheCaretFollowsTabsAndCountsCharactersOfTheLine) {
+  const struct {
+    const char* Name;
+    std::string Line;
+    std::int32_t Column;
+    std::string Quote;
+  } cases[] = {
+      {"plain", "fi a = b", 4, "     1 | fi a = b\n       |    ^\n"},
+      {"a tab before the column", "\tif a = b", 3, "     1 | \tif a = b\n       | \t ^\n"},
+      {"a code page 437 character is one column", "if caf\x82 = b", 10, "     1 | if café = b\n       |          ^\n"},
+      {"the whole line", "fi a = b", 0, "     1 | fi a = b\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string location = "x.rules:1" + (c.Column > 0 ? ":" + std::to_string(c.Column) : std::string());
+    EXPECT_EQ(Printed(OneWarning(c.Line, c.Column), {}), location + ": warning: words skipped [skipped-words]\n" + c.Quote);
+  }
+}
+
+TEST(Findings, ColourMarksTheLocationTheSeverityAndTheCaret) {
+  EXPECT_EQ(Printed(OneWarning("fi a = b", 1), {.Colour = true}),
+            "\033[1mx.rules:1:1:\033[0m \033[1;35mwarning:\033[0m words skipped [skipped-words]\n"
+            "     1 | fi a = b\n"
+            "       | \033[1;32m^\033[0m\n");
+}
+
+TEST(Findings, ControlCharactersOfTheFileAreShownAsGlyphs) {
+  const std::string printed = Printed(OneWarning("fi \x1b[2J", 1), {});
+  EXPECT_EQ(printed.find('\033'), std::string::npos);
+  EXPECT_NE(printed.find("fi ←[2J"), std::string::npos) << printed;
+}
+
+TEST(Findings, OrderedByPositionWithEachNoteKeptWithItsFinding) {
+  FileFindings findings{.File = "x.rules"};
+  findings.Add({5, 1}, Severity::Warning, "b", "second");
+  findings.Add({}, Severity::Error, "a", "first").Notes.push_back({.At = {9, 1}, .Level = Severity::Note, .Code = "a"});
+  findings.Add({2, 7}, Severity::Warning, "c", "between");
+  findings.Sort();
+  ASSERT_EQ(findings.Found.size(), 3u);
+  EXPECT_EQ(findings.Found[0].Code, "a");
+  EXPECT_EQ(findings.Found[0].Notes.size(), 1u);
+  EXPECT_EQ(findings.Found[1].Code, "c");
+  EXPECT_EQ(findings.Found[2].Code, "b");
+  EXPECT_EQ(findings.Count(Severity::Warning), 2);
+}
+
+TEST(Findings, JsonStringsEscapeWhatJsonNeeds) {
+  EXPECT_EQ(JsonString("a \"b\" \\ c"), "\"a \\\"b\\\" \\\\ c\"");
+  EXPECT_EQ(JsonString("tab\there\nnew"), "\"tab\\there\\nnew\"");
+  EXPECT_EQ(JsonString("\x1b[2J\x7f"), "\"\\u001b[2J\\u007f\"");
+  EXPECT_EQ(JsonString("caf\xc3\xa9"), "\"caf\xc3\xa9\"");
+}
+
+}  // namespace

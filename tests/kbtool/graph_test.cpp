@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tool_process.h"
+
+namespace {
+
+const std::string Fixtures = std::string(QUIMBREL_FIXTURES) + "/check/";
+
+TEST(Graph, TextIsATreeFromTheGoalWithEachAttributeUnfoldedOnce) {
+  const ToolRun r = RunTool({"graph", "--format=text", Fixtures + "clean.rules"});
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Out,
+            "fault: the goal\n"
+            "  rule 1, line 5: if sound = silent & lights = dim then fault = battery.\n"
+            "    sound: asked \"What does the engine sound like?\"\n"
+            "    lights: asked \"How bright are the lights?\"\n"
+            "  rule 2, line 6: if sound = clicks then fault = starter.\n"
+            "    sound (see above)\n"
+            "  rule 3, line 7: if sound = silent & lights = bright then fault = switch.\n"
+            "    sound (see above)\n"
+            "    lights (see above)\n");
+  EXPECT_EQ(r.Err, "");
+}
+
+TEST(Graph, TextEndsWithWhatTheGoalNeverReaches) {
+  const ToolRun r = RunTool({"graph", "--format=text", Fixtures + "unreached.rules"});
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_NE(r.Out.find("\nnot reached from the goal:\n  rule 4, line 10: if tyres = flat then advice = pump them up.\n"),
+            std::string::npos)
+      << r.Out;
+}
+
+TEST(Graph, DotHasTheGoalAttributesRulesAndPremiseValues) {
+  const ToolRun r = RunTool({"graph", Fixtures + "unreached.rules"});
+  EXPECT_EQ(r.ExitCode, 0);
+  const std::string& dot = r.Out;
+  EXPECT_EQ(dot.rfind("digraph \"unreached.rules\" {\n", 0), 0u) << dot;
+  EXPECT_EQ(dot.substr(dot.size() - 2), "}\n");
+  for (const char* line : {
+           "  a4 [label=\"fault\", shape=doubleoctagon, style=filled, fillcolor=\"#ffe8a0\"];\n",
+           "  a0 [label=\"sound\", shape=ellipse, style=filled, fillcolor=\"#e4f4dc\", "
+           "tooltip=\"What does the engine sound like?\"];\n",
+           "  a5 [label=\"advice\", shape=box, style=\"rounded,filled\", fillcolor=\"#dde8ff\", color=grey, "
+           "fontcolor=grey];\n",
+           "  r1 [label=\"rule 1\\nline 7\", shape=box, fontsize=9, margin=\"0.04,0.02\", "
+           "tooltip=\"if sound = silent & lights = dim then fault = battery.\"];\n",
+           "  a4 -> r1 [label=\"battery\", dir=back];\n",
+           "  r1 -> a0 [label=\"silent\"];\n",
+           "  r4 -> a2 [label=\"flat\", color=grey, fontcolor=grey];\n",
+           "  { rank=source; a4; }\n",
+       }) {
+    EXPECT_NE(dot.find(line), std::string::npos) << line << "\nin\n" << dot;
+  }
+}
+
+TEST(Graph, ExitCodes) {
+  const struct {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    int ExitCode;
+    const char* Err;
+  } cases[] = {
+      {"a file that does not load", {"graph", Fixtures + "second-intro.rules"}, 1, "error: second introduction"},
+      {"no file", {"graph"}, 2, "no rule file given"},
+      {"two files", {"graph", Fixtures + "clean.rules", Fixtures + "cycle.rules"}, 2, "one rule file at a time"},
+      {"an unknown format", {"graph", "--format=svg", Fixtures + "clean.rules"}, 2, "--format is dot or text, not 'svg'"},
+      {"an unknown option", {"graph", "--colour", Fixtures + "clean.rules"}, 2, "unknown option --colour"},
+      {"a file that does not exist", {"graph", Fixtures + "missing.rules"}, 2, "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const ToolRun r = RunTool(c.Arguments);
+    EXPECT_EQ(r.ExitCode, c.ExitCode);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_NE(r.Err.find(c.Err), std::string::npos) << r.Err;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Graph, ALongChainKeepsItsLinesShort) {
+  std::string rules = "goal (c0)\n";
+  for (int i = 0; i < 40; ++i) rules += "if c" + std::to_string(i + 1) + " = yes then c" + std::to_string(i) + " = yes.\n";
+  const ToolRun r = RunTool({"graph", "--format=text", TempFile("chain.rules", rules)});
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_NE(r.Out.find("\n" + std::string(60, ' ') + "(depth 31) rule 16, line 17: if c16 = yes then c15 = yes.\n"),
+            std::string::npos)
+      << r.Out;
+  EXPECT_NE(r.Out.find("\n" + std::string(60, ' ') + "(depth 80) c40: asked\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include "kbtool/knowledge_base.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kb/records.h"
+#include "reader/loader.h"
+
+namespace {
+
+const std::string Examples = std::string(QUIMBREL_SOURCE_DIR) + "/examples/";
+const std::string Fixtures = std::string(QUIMBREL_FIXTURES) + "/";
+
+struct StatementLines : LoadListener {
+  std::vector<std::pair<StatementKind, int>> Begun;
+  std::vector<std::pair<int, int>> Rules;  // number, line
+  void StatementBegun(StatementKind kind, std::int32_t line) override { Begun.emplace_back(kind, line); }
+  void RuleRead(const Rule& rule, std::int32_t line) override { Rules.emplace_back(rule.Number, line); }
+};
+
+TEST(KnowledgeBase, AnExampleLoadsAndItsListsStandWhileTheWorkRuns) {
+  StatementLines lines;
+  int rules = -1;
+  Text goal;
+  const LoadOutcome outcome = WithKnowledgeBase(Examples + "umbrella.rules", &lines, [&] {
+    rules = RuleList.Count;
+    goal = GoalName;
+  });
+  EXPECT_EQ(outcome.ExitCode, 0);
+  EXPECT_EQ(outcome.Failure.What, LoadFailure::None);
+  EXPECT_EQ(rules, 3);
+  EXPECT_EQ(goal, "umbrella");
+  ASSERT_EQ(lines.Rules.size(), 3u);
+  EXPECT_EQ(lines.Rules[0].first, 1);
+  EXPECT_EQ(lines.Begun.front().first, StatementKind::Goal);
+}
+
+TEST(KnowledgeBase, EachEndByTheRuleFileIsRecordedWithItsLines) {
+  struct Case {
+    const char* Name;
+    std::string Content;
+    LoadFailure::Kind What;
+    int StatementLine, Line;
+    char Wanted;
+  };
+  const std::vector<Case> cases = {
+      {"no goal", "if a = b then c = d.\n", LoadFailure::NoGoalStatement, 0, 1, 0},
+      {"second intro", "goal (c)\nintro = one.\n\nintro = two.\n", LoadFailure::SecondIntro, 4, 4, 0},
+      {"rule without = on a later line", "goal (c)\nif a\n\n & b = c then d = e.\n", LoadFailure::ParsingError, 2, 4,
+       '='},
+      {"prompt to the end of the file", "goal (c)\nprompt (a) = what\n is it\n", LoadFailure::ParsingError, 2, 3,
+       '?'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = testing::TempDir() + "kb_failure.rules";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs(c.Content.c_str(), f);
+    std::fclose(f);
+    const LoadOutcome outcome = WithKnowledgeBase(path, nullptr);
+    EXPECT_EQ(outcome.ExitCode, 1);
+    EXPECT_EQ(outcome.Failure.What, c.What);
+    EXPECT_EQ(outcome.Failure.StatementLine, c.StatementLine);
+    EXPECT_EQ(outcome.Failure.Line, c.Line);
+    EXPECT_EQ(outcome.Failure.Wanted, c.Wanted);
+  }
+}
+
+TEST(KnowledgeBase, AFileThatCannotBeReadSaysWhy) {
+  EXPECT_EQ(UnreadableReason(Examples + "car.rules"), "");
+  EXPECT_NE(UnreadableReason(Examples + "missing.rules"), "");
+  EXPECT_NE(UnreadableReason(Examples), "");
+}
+
+}  // namespace
