@@ -1,7 +1,6 @@
 #include "kbtool/spelling.h"
 
 #include <array>
-#include <utility>
 
 #include "reader/scanner.h"
 
