@@ -13,6 +13,7 @@ Step KeyOf(std::uint8_t b) {
                                keys::Home(),  keys::End(),  keys::PgUp(),      keys::PgDn(),
                                keys::Char('y'), keys::Char('Y'), keys::Char('n'), keys::Backspace(),
                                keys::F(1),    keys::Left(), keys::Ticks(18),   keys::Press(0xC8, 0)};
+  if (b >= 0xB0 && b <= 0xB9) return keys::Char(static_cast<char>('0' + b - 0xB0));  // a menu's numbers
   if (b < 0xC0) return table[b % 16];
   return keys::Char(static_cast<char>(b - 0x60));  // typed text: letters and accented letters
 }

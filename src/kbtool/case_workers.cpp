@@ -88,13 +88,21 @@ void TakeResults(std::string_view in, std::vector<CaseResult>& results) {
 }
 
 // Runs every Jobs-th case from First on this process's own knowledge base, handing each
-// result to Take with its case's index.
+// result to Take with its case's index. A consultation that ends the program (its heap
+// exhausted) leaves the cases after it without a result: they fail, saying so.
 void RunShare(const std::string& file, const std::vector<const TestCase*>& cases, std::size_t first,
               std::size_t jobs, const std::function<void(std::size_t, CaseResult)>& take) {
   RuleLines lines;
-  WithKnowledgeBase(file, &lines, [&] {
-    for (std::size_t i = first; i < cases.size(); i += jobs) take(i, RunCase(*cases[i], lines));
+  std::size_t next = first;
+  const LoadOutcome outcome = WithKnowledgeBase(file, &lines, [&] {
+    for (; next < cases.size(); next += jobs) take(next, RunCase(*cases[next], lines));
   });
+  for (; next < cases.size(); next += jobs) {
+    CaseResult ended;
+    ended.Differences.push_back("the program ended with exit code " +
+                                std::to_string(outcome.ExitCode) + " before this case finished");
+    take(next, ended);
+  }
 }
 
 bool WriteAll(int fd, std::string_view bytes) {

@@ -25,16 +25,17 @@ Runs every case of the case files CASES against the knowledge base FILE: a consu
 with the case's answers, compared with what the case expects. One line a case, then a
 summary.
 
-A case file:
+A case file (comments between "!", as in rule files):
   case: flat battery
     cranking = nothing or a click
     dashboard = dim or flickering
     expect: advice = charge the battery or start the car with jump leads
-    expect-asked: cranking          (optional: the questions in the order asked)
+    expect-asked: cranking
     expect-asked: dashboard
-    expect-fired: 13 21 18 8 2      (optional: the fired rules in firing order)
+    expect-fired: 13 21 18 8 2
 expect: lines take the goal's values in any order, expect-ordered: lines in the result
-line's order. Comments stand between "!", as in rule files.
+line's order; the optional expect-asked: lines give the questions in the order asked,
+and expect-fired: the fired rules in firing order.
 
 options:
   -j N, --jobs N   run the cases in N processes (default: one per core)

@@ -3,32 +3,54 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 
 namespace {
+
+constexpr int EndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+termios ModesToGiveBack;
+
+// A signal that ends the program while a line is edited gives the terminal its modes back
+// first: the shell must not be left without echo.
+extern "C" void GiveBackAndEnd(int signal) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &ModesToGiveBack);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
 
 // The terminal's modes while a line is edited: keys one at a time, no echo; the signal
 // keys keep their meaning. Keys typed ahead stay for the next line.
 class RawInput {
  public:
   RawInput() {
-    Ok = tcgetattr(STDIN_FILENO, &Saved) == 0;
-    termios raw = Saved;
+    Held = tcgetattr(STDIN_FILENO, &ModesToGiveBack) == 0;
+    if (!Held) return;
+    struct sigaction ending {};
+    ending.sa_handler = GiveBackAndEnd;
+    for (std::size_t i = 0; i < std::size(EndingSignals); ++i)
+      sigaction(EndingSignals[i], &ending, &Before[i]);
+    termios raw = ModesToGiveBack;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    Ok = Ok && tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0;
+    Ok = tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0;
   }
   ~RawInput() {
-    if (Ok) tcsetattr(STDIN_FILENO, TCSADRAIN, &Saved);
+    if (!Held) return;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &ModesToGiveBack);
+    for (std::size_t i = 0; i < std::size(EndingSignals); ++i)
+      sigaction(EndingSignals[i], &Before[i], nullptr);
   }
   RawInput(const RawInput&) = delete;
   RawInput& operator=(const RawInput&) = delete;
-  bool Ok = false;
+  bool Ok = false;  // keys come one at a time
 
  private:
-  termios Saved{};
+  bool Held = false;  // the modes to give back were read
+  struct sigaction Before[std::size(EndingSignals)]{};
 };
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }

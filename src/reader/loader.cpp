@@ -39,6 +39,7 @@ void AskFileName(RuleScanner& scanner) {
   GotoXY(DialogColumn, 18);
   WriteText("What is the name of the rule file? ");
   scanner.FileName = std::string(ReadLine().View());
+  ClearRegion(19 * 256 + 20, CurrentAttr);  // where a long name's echo ran on to
   // "." names a directory, which never opens: the not-found message follows.
   if (scanner.FileName.empty()) scanner.FileName = ".";
 }
@@ -80,7 +81,6 @@ void OpenRuleFile(RuleScanner& scanner) {
     ClearRegion(17 * 256 + 20, CurrentAttr);
     nameKnown = false;
   }
-  ClearRegion(19 * 256 + 20, CurrentAttr);  // what a long typed name's echo left
   GotoXY(DialogColumn, 18);
   WriteText("Loading file ");
   WriteFileName(scanner.FileName);

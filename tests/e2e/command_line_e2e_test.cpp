@@ -142,6 +142,7 @@ TEST(CommandLine, TheLoadingRowShowsAPathOf120CharactersWhole) {
   EXPECT_EQ(t.Row(21), "Parsing error: . expected, not \"\"");
   t.Type(" ");
   ASSERT_TRUE(t.WaitForEnd());
+  // The reason wraps over three rows: autowrap, off while the program runs, is back on.
   EXPECT_EQ(t.Row(2) + t.Row(3) + t.Row(4), "quimbrel: " + path + ":2: parsing error: . expected, not \"\"");
 }
 

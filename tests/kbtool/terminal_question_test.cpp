@@ -4,8 +4,10 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,6 +40,21 @@ class ToolOnTerminal {
     while (Count(text) < wanted)
       if (!ReadSome()) return false;
     return true;
+  }
+  // The pseudo-terminal's modes, which the tool changes while it edits a line.
+  tcflag_t LocalModes() const {
+    termios modes{};
+    tcgetattr(Master, &modes);
+    return modes.c_lflag;
+  }
+  // How it ended: its exit code, or 128 and the signal.
+  int EndStatus() {
+    while (ReadSome()) {
+    }
+    int status = 0;
+    waitpid(Pid, &status, 0);
+    Ended = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   void Type(const std::string& keys) {
     ASSERT_EQ(write(Master, keys.data(), keys.size()), ssize_t(keys.size()));
@@ -122,6 +139,17 @@ TEST(TerminalQuestion, AValueWithALetterBeyondAscii) {
   EXPECT_EQ(tool.End(), 0);
   EXPECT_NE(tool.Output.find("  place = café\r\nResult ==> drink = coffee\r\n"), std::string::npos)
       << tool.Output;
+}
+
+TEST(TerminalQuestion, CtrlCWhileALineIsEditedGivesTheTerminalItsModesBack) {
+  ToolOnTerminal tool({"run", "examples/umbrella.rules"});
+  const tcflag_t before = tool.LocalModes();
+  ASSERT_TRUE(before & ECHO);
+  ASSERT_TRUE(tool.WaitFor("> "));
+  EXPECT_FALSE(tool.LocalModes() & ECHO);
+  tool.Type("gr\x03");
+  EXPECT_EQ(tool.EndStatus(), 128 + SIGINT);
+  EXPECT_EQ(tool.LocalModes() & (ECHO | ICANON), before & (ECHO | ICANON));
 }
 
 }  // namespace

@@ -185,6 +185,16 @@ TEST(FileDialog, NothingOfALongTypedNameIsLeftBelowTheLoadingRow) {
   EXPECT_EQ(Trimmed(r.Shot, 20), "");
 }
 
+TEST(FileDialog, NothingOfALongTypedNameIsLeftBesideTheNotFoundMessage) {
+  TempDir dir;
+  Loaded r = Load({.WorkingDirectory = dir.Path},
+                  keys::Type(std::string(126, 'm')) + Script{keys::Enter(), keys::Snap(), keys::Esc()});
+  EXPECT_EQ(r.ExitCode, 1);
+  ASSERT_EQ(r.Snapshots.size(), 1u);
+  EXPECT_EQ(Trimmed(r.Snapshots[0], 19), NotFound);
+  EXPECT_EQ(Trimmed(r.Snapshots[0], 20), PressAnyKey);
+}
+
 TEST(FileDialog, ANameTooLongForTheDialogRowsStopsAboveTheStatusLine) {
   TempDir dir;
   const std::string name = LongPath(dir, 600, "goal (a)\ngoal (b)");
