@@ -29,21 +29,25 @@ bool IsSuspicious(const std::vector<TracedToken>& tokens, std::size_t at, std::s
 void LoadTrace::StatementBegun(StatementKind kind, std::int32_t) {
   InSkippedRun = false;
   Pending.clear();
-  StatementAt = LastToken.At;
-  const StatementTrace statement{.Kind = kind, .At = LastToken.At};
+  InRule = kind == StatementKind::Rule;
+  StatementAt = LastTokenAt;
+  const StatementTrace statement{.Kind = kind, .At = LastTokenAt};
   switch (kind) {
-    case StatementKind::Rule: Reading = RuleTrace{.At = LastToken.At}; break;
+    case StatementKind::Rule: Reading = RuleTrace{.At = LastTokenAt}; break;
     case StatementKind::Prompt: Prompts.push_back(statement); break;
     case StatementKind::Goal: Goals.push_back(statement); break;
     case StatementKind::Intro: Intros.push_back(statement); break;
   }
 }
 
-void LoadTrace::RuleRead(const Rule&, std::int32_t) { Rules.push_back(std::move(Reading)); }
+void LoadTrace::RuleRead(const Rule&, std::int32_t) {
+  Rules.push_back(std::move(Reading));
+  InRule = false;
+}
 
 void LoadTrace::LoadFailed(const LoadFailure& failure) {
   Failure = failure;
-  FailureAt = LastToken.At;
+  FailureAt = LastTokenAt;
 }
 
 void LoadTrace::LineRead(std::int32_t line, const Text& text, bool cut) {
@@ -52,16 +56,15 @@ void LoadTrace::LineRead(std::int32_t line, const Text& text, bool cut) {
 }
 
 void LoadTrace::TokenTaken(const Text& token, std::int32_t line, std::int32_t column) {
-  LastToken = {Raw(token), {line, column}};
-  Pending.push_back(LastToken);
+  LastTokenAt = {line, column};
+  if (InRule) Pending.push_back({Raw(token), LastTokenAt});
 }
 
-void LoadTrace::WordSkipped(const Text&) {
+void LoadTrace::WordSkipped(const Text& word) {
   // A run ends with its line, so that each misspelt keyword gets a finding of its own.
-  if (!InSkippedRun || Skipped.back().Words.back().At.Line != LastToken.At.Line) Skipped.emplace_back();
+  if (!InSkippedRun || Skipped.back().Words.back().At.Line != LastTokenAt.Line) Skipped.emplace_back();
   InSkippedRun = true;
-  Skipped.back().Words.push_back(LastToken);
-  Pending.clear();
+  Skipped.back().Words.push_back({Raw(word), LastTokenAt});
 }
 
 void LoadTrace::ClauseRead(const Text&, const Text&, bool isConclusion) {
@@ -85,7 +88,7 @@ void LoadTrace::PromptRead(const Text& name) { Prompts.back().Name = Raw(name); 
 
 void LoadTrace::GoalRead(const Text& name, bool) {
   Goals.back().Name = Raw(name);
-  Goals.back().NameAt = LastToken.At;
+  Goals.back().NameAt = LastTokenAt;
 }
 
 void LoadTrace::CommentUnclosed(std::int32_t line, std::int32_t column) { UnclosedComment = Position{line, column}; }

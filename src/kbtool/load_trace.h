@@ -71,8 +71,9 @@ class LoadTrace : public LoadListener {
   void IntroEnded(std::int32_t line, std::int32_t column, const Text& dropped) override;
 
  private:
-  std::vector<TracedToken> Pending;  // the tokens of the clause being read
-  TracedToken LastToken;
+  std::vector<TracedToken> Pending;  // the tokens of the clause being read, in a rule only
+  bool InRule = false;
+  Position LastTokenAt;
   bool InSkippedRun = false;
   RuleTrace Reading;
 };
