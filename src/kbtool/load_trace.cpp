@@ -7,11 +7,21 @@ namespace {
 
 std::string Raw(const Text& t) { return std::string(t.View()); }
 
-// A value holds such a word when the statement around it lost its "then" or full stop.
-bool IsSuspicious(const Text& token, bool isConclusion) {
-  const Text word = LowerCaseCopy(token);
-  return word == "=" || word == "if" || word == "prompt" || word == "goal" || word == "intro" ||
-         (isConclusion ? word == "then" : MisspeltKeyword(word.View()) == "then");
+// A value holds such a word when the statement around it lost its "then", its full stop or
+// an "&": "=", a keyword that begins a statement as it would ("goal (", "intro =", "if"
+// before an "="), or a misspelt "then" in a premise. Tokens[Value, End) is the value.
+bool IsSuspicious(const std::vector<TracedToken>& tokens, std::size_t at, std::size_t end, bool isConclusion) {
+  const std::string word(LowerCaseCopy(Text(tokens[at].Text)).View());
+  const std::string next = at + 1 < tokens.size() ? tokens[at + 1].Text : "";
+  if (word == "=") return true;
+  if (word == "goal" || word == "prompt") return next == "(";
+  if (word == "intro") return next == "=";
+  if (word == "if") {
+    for (std::size_t i = at + 1; i < end; ++i)
+      if (tokens[i].Text == "=") return true;
+    return false;
+  }
+  return !isConclusion && MisspeltKeyword(word) == "then";
 }
 
 }  // namespace
@@ -63,8 +73,9 @@ void LoadTrace::ClauseRead(const Text&, const Text&, bool isConclusion) {
     clause.NameAt = Pending.front().At;
     clause.ValueAt = equals + 2 < Pending.size() ? Pending[equals + 1].At : Pending[equals].At;
     clause.LastLine = Pending.back().At.Line;
-    for (std::size_t i = equals + 1; i + 1 < Pending.size(); ++i)
-      if (IsSuspicious(Text(Pending[i].Text), isConclusion)) clause.Suspicious.push_back(Pending[i]);
+    const std::size_t end = Pending.size() - 1;  // the token that ended the clause
+    for (std::size_t i = equals + 1; i < end; ++i)
+      if (IsSuspicious(Pending, i, end, isConclusion)) clause.Suspicious.push_back(Pending[i]);
   }
   (isConclusion ? Reading.Conclusions : Reading.Premises).push_back(std::move(clause));
   Pending.clear();

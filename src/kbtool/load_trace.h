@@ -19,7 +19,7 @@ struct TracedToken {
 struct ClauseTrace {
   Position NameAt, ValueAt;  // the first token of each; ValueAt is the "=" for an empty value
   std::int32_t LastLine = 0;  // the line of the token that ended the clause
-  // The value's words that a value seldom holds: "=", a keyword, "then" in a conclusion,
+  // The value's words that a value seldom holds: "=", a keyword that begins a statement,
   // a misspelt "then" in a premise.
   std::vector<TracedToken> Suspicious;
 };
