@@ -1,106 +1,131 @@
-// Whole consultations, loading included, on generated knowledge bases:
-//   chain: rule i concludes a<i> from a<i+1>, so solving the goal a1 goes through every
-//          rule, and the deepest attribute is asked;
-//   fan:   every rule concludes the goal from one attribute, and only the last one holds.
+// Whole runs of the program on the headless back end, from start-up to its end, on the
+// generated knowledge bases of workloads.h at 1,000 to 1,000,000 rules (premises: to
+// 100,000): start-up and loading up to the question, the answer, the result, and the
+// reset and end after "no further consultation".
+//
+// Counters (seconds unless said): whole_s, the run from start to its return (the machine
+// and its heap given back included); load_s, start to the question; solve_s, answer to
+// the result; reset_s, the key that ends the last consultation to the end of the exit
+// chain (ResetConsultation among it); heap_peak, the program heap's peak bytes;
+// rss_peak, the whole process's peak resident memory so far (meaningful when one
+// benchmark runs in the process, as bench/whole_runs.py runs them); the per_n counters
+// divide by N (rules, or premises).
 #include <benchmark/benchmark.h>
-#include <pthread.h>
 #include <stdlib.h>
 
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
 #include "control/startup.h"
+#include "platform/dos.h"
 #include "platform/headless/headless.h"
+#include "workloads.h"
 
 namespace {
 
-std::string ChainRules(int rules) {
-  std::string text = "goal (a1)\n";
-  for (int i = 1; i <= rules; ++i)
-    text += "if a" + std::to_string(i + 1) + " = y then a" + std::to_string(i) + " = y.\n";
-  return text;
-}
+using Clock = std::chrono::steady_clock;
 
-// The first rule gives key the value that only the last fan rule asks for.
-std::string FanRules(int rules) {
-  std::string text = "goal (g)\nif start = yes then key = k" + std::to_string(rules - 1) + ".\n";
-  for (int i = 1; i < rules; ++i) text += "if key = k" + std::to_string(i) + " then g = yes.\n";
-  return text;
-}
-
-// One directory per knowledge base, made once and kept for the whole run.
-const std::string& RuleDirectory(const std::string& name, const std::string& rules) {
-  static std::map<std::string, std::string> made;
-  auto [it, fresh] = made.try_emplace(name);
-  if (fresh) {
+// The benchmark's directory, removed at the end.
+struct Directory {
+  std::string Path;
+  Directory() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quimbrel-bench-XXXXXX").string();
-    it->second = mkdtemp(pattern.data());
-    std::ofstream(it->second + "/rules.txt", std::ios::binary) << rules;
+    Path = mkdtemp(pattern.data());
   }
-  return it->second;
+  ~Directory() { std::filesystem::remove_all(Path); }
+};
+const Directory Files;
+
+// One file per workload and size in Files, written once and kept for the whole run.
+std::string RuleFile(const workloads::Workload& w, long n) {
+  static std::map<std::string, bool> made;
+  const std::string name = std::string(w.Name) + "-" + std::to_string(n) + ".rules";
+  if (!made[name]) {
+    workloads::Writer out(Files.Path + "/" + name);
+    w.Write(out, n);
+    made[name] = true;
+  }
+  return name;
 }
 
-std::size_t StackInUse() {
-  pthread_attr_t attr;
-  pthread_getattr_np(pthread_self(), &attr);
-  void* base = nullptr;
-  std::size_t size = 0;
-  pthread_attr_getstack(&attr, &base, &size);
-  pthread_attr_destroy(&attr);
-  return reinterpret_cast<std::uintptr_t>(base) + size -
-         reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+Clock::time_point Ended;
+void NoteEnd() { Ended = Clock::now(); }
+// The program with one more exit procedure at the end of the chain: start-up installs
+// its own in front of it, and the reset runs before both.
+void TimedProgram() {
+  SetExitHandler(NoteEnd);
+  ProgramMain();
 }
 
-void Consult(benchmark::State& state, const std::string& kind) {
-  const int rules = static_cast<int>(state.range(0));
-  const std::string& dir =
-      RuleDirectory(kind + std::to_string(rules), kind == "chain" ? ChainRules(rules) : FanRules(rules));
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point start, asked, solved;
-  std::size_t loaded = 0, peak = 0, stack = 0;
-  // At the one question: down to the value, Enter; no reasoning, no further consultation.
+// The process's peak resident memory so far (VmHWM: rusage would also count the pages of
+// whatever process this one was started from, up to its exec).
+double PeakRss() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024;
+  return 0;
+}
+
+void WholeRun(benchmark::State& state, const workloads::Workload& w) {
+  const long n = state.range(0);
+  const std::string file = RuleFile(w, n);
+  Clock::time_point start, asked, solved, lastKey;
+  std::size_t peak = 0;
+  std::string result;
+  // At the one question: its first value. No reasoning, no further consultation.
   const Script script = {
-      keys::Do([&](Machine& m) {
-        asked = Clock::now();
-        loaded = m.ProgramHeap.BytesInUse();
-        stack = StackInUse();
-      }),
-      keys::Down(), keys::Enter(),
+      keys::Do([&](Machine&) { asked = Clock::now(); }), keys::Down(), keys::Enter(),
       keys::Do([&](Machine& m) {
         solved = Clock::now();
-        peak = m.ProgramHeap.PeakBytes();
+        result = Screen::Of(m).Text(3, 77, 3);
       }),
-      keys::Char('n'), keys::Char('n')};
-  double loadSeconds = 0, solveSeconds = 0, endSeconds = 0;
+      keys::Char('n'),
+      keys::Do([&](Machine& m) {
+        peak = m.ProgramHeap.PeakBytes();
+        lastKey = Clock::now();
+      }),
+      keys::Char('n')};
+  const std::string expected = "Result ==> " + w.Result(n);
+  double whole = 0, load = 0, solve = 0, reset = 0;
   for (auto _ : state) {
     start = Clock::now();
-    RunResult r = RunHeadless({.Args = {"rules.txt"}, .WorkingDirectory = dir}, script, ProgramMain);
-    if (r.ExitCode != 0 || !r.Failure.empty()) state.SkipWithError("the consultation did not end normally");
-    loadSeconds += std::chrono::duration<double>(asked - start).count();
-    solveSeconds += std::chrono::duration<double>(solved - asked).count();
-    endSeconds += std::chrono::duration<double>(Clock::now() - solved).count();
+    RunResult r = RunHeadless({.Args = {file}, .WorkingDirectory = Files.Path}, script, TimedProgram);
+    const Clock::time_point returned = Clock::now();
+    if (r.ExitCode != 0 || !r.Failure.empty()) state.SkipWithError("the run did not end normally");
+    if (result.compare(0, expected.size(), expected) != 0) state.SkipWithError(("wrong result: " + result).c_str());
+    whole += std::chrono::duration<double>(returned - start).count();
+    load += std::chrono::duration<double>(asked - start).count();
+    solve += std::chrono::duration<double>(solved - asked).count();
+    reset += std::chrono::duration<double>(Ended - lastKey).count();
   }
-  // Up to the question, from its answer to the result, and the reset with the end.
   const double runs = double(state.iterations());
-  state.counters["load_s"] = loadSeconds / runs;
-  state.counters["solve_s"] = solveSeconds / runs;
-  state.counters["reset_s"] = endSeconds / runs;
-  state.counters["heap_loaded"] = double(loaded);
+  state.counters["whole_s"] = whole / runs;
+  state.counters["load_s"] = load / runs;
+  state.counters["solve_s"] = solve / runs;
+  state.counters["reset_s"] = reset / runs;
   state.counters["heap_peak"] = double(peak);
-  state.counters["heap_per_rule"] = double(peak) / rules;
-  if (kind == "chain") state.counters["stack_per_level"] = double(stack) / rules;
+  state.counters["heap_per_n"] = double(peak) / double(n);
+  state.counters["rss_peak"] = PeakRss();
+  state.counters["rss_per_n"] = PeakRss() / double(n);
 }
 
-void Chain(benchmark::State& state) { Consult(state, "chain"); }
-void Fan(benchmark::State& state) { Consult(state, "fan"); }
+void Register() {
+  for (const workloads::Workload& w : workloads::All) {
+    const long largest = std::string(w.Name) == "premises" ? 100000 : 1000000;
+    for (long n = 1000; n <= largest; n *= 10) {
+      auto* b = benchmark::RegisterBenchmark(w.Name, [&w](benchmark::State& s) { WholeRun(s, w); })
+                    ->Arg(n)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+      if (n >= 100000) b->Iterations(n >= 1000000 ? 1 : 3);
+    }
+  }
+}
+
+const int Registered = (Register(), 0);
 
 }  // namespace
-
-BENCHMARK(Chain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Chain)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(Fan)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Fan)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -1,5 +1,5 @@
-// Loading generated rule files of 1,000, 10,000 and 100,000 rules: the time LoadRuleFile
-// takes and the heap the knowledge base holds afterwards.
+// Loading generated rule files of 1,000 to 1,000,000 rules: the time LoadRuleFile takes
+// and the heap the knowledge base holds afterwards.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "kb/index.h"
 #include "kb/records.h"
 #include "platform/headless/headless.h"
 #include "reader/loader.h"
@@ -35,6 +36,7 @@ void StartValues() {
   FiredList.Init();
   IntroList.Init();
   RuleList.Init();
+  kb_index::Reset();
   GoalName = Text();
   GoalDefined = IntroDefined = false;
   RuleCount = 0;
@@ -69,4 +71,4 @@ void LoadGeneratedFile(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(LoadGeneratedFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadGeneratedFile)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

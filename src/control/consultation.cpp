@@ -51,10 +51,11 @@ void RunConsultations() {
 
 void ResetConsultation() {
   AttributeList.ForEach([](ListNode* n) { n->Done(0); });
+  // From the front: each removal is one step.
   while (!FiredList.IsEmpty()) {
-    ListNode* last = FiredList.Last;
-    FiredList.Remove(last);
-    last->Done(255);
+    ListNode* first = FiredList.First();
+    FiredList.Remove(first);
+    first->Done(255);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "control/consultation.h"
 #include "control/welcome.h"
+#include "kb/index.h"
 #include "kb/records.h"
 #include "platform/console.h"
 #include "reader/loader.h"
@@ -27,6 +28,7 @@ void StartValues() {
   FiredList.Init();
   IntroList.Init();
   RuleList.Init();
+  kb_index::Reset();  // the index beside the lists starts as empty as they do
 }
 
 void ProgramMain() {

@@ -24,8 +24,7 @@ void WordValues(const Attribute* attr, const TextSink& write) {
 void ShowReasoning() {
   const std::uint8_t saved = OpenPopup();
   if (FiredList.IsEmpty()) {
-    WriteText("The conclusion was without rules. ");
-    WriteLine("Check your rule file for incompleteness.");
+    WriteLine(NoRulesFiredText);
     ShowContinueLine();
     ReadMenuKey();
   } else {

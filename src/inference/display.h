@@ -5,6 +5,9 @@
 
 // What the cycle writes before ShowValues on the result screen.
 inline const Text ResultLabel = "Result ==> ";
+// What the reasoning shows when the goal was asked and no rule fired.
+inline const Text NoRulesFiredText =
+    "The conclusion was without rules. Check your rule file for incompleteness.";
 
 // The attribute's name, " = " and its values (or "undefined"), and a line end.
 void ShowValues(const Attribute* attr);

@@ -1,19 +1,16 @@
 #include "inference/solver.h"
 
-#include <cstring>
 #include <utility>
 
 #include "inference/questions.h"
+#include "kb/growing_array.h"
+#include "kb/index.h"
 
 namespace {
 
 Asker& CurrentAsker() {
   static Asker asker = AskValue;
   return asker;
-}
-
-bool SameText(HeapText h, const Text& s) {
-  return h[0] == s.Length() && std::memcmp(h + 1, s.Data(), h[0]) == 0;
 }
 
 RuleFailedListener& CurrentRuleFailedListener() {
@@ -25,36 +22,25 @@ Rule* FirstRule() { return static_cast<Rule*>(RuleList.First()); }
 
 Rule* RuleAfter(Rule* rule) { return static_cast<Rule*>(RuleList.Next(rule)); }
 
-// Solve recurses once per chained premise, through PremisesHold. What is not needed
-// across that recursion lives in the frames of these helpers, kept apart so that each
-// level of a deep chain costs as little stack as possible.
-[[gnu::noinline]] bool PremiseHolds(const Clause* premise, const Text& name) {
-  return HasValue(name, premise->GetValue()) != nullptr;
-}
+void AskAndAssert(const Text& name, std::int32_t askingRule) { AssertValue(name, CurrentAsker()(name, askingRule)); }
 
-[[gnu::noinline]] void AskAndAssert(const Text& name, std::int32_t askingRule) {
-  AssertValue(name, CurrentAsker()(name, askingRule));
-}
-
-[[gnu::noinline]] void TellRuleFailed(const Rule* candidate, const Clause* premise) {
+void TellRuleFailed(const Rule* candidate, const Clause* premise) {
   if (const RuleFailedListener& listener = CurrentRuleFailedListener()) listener(*candidate, *premise);
 }
 
-// Solves each premise's attribute just before testing the premise; the first that fails
-// ends the rule, so the attributes behind it are neither solved nor asked.
-bool PremisesHold(const Rule* candidate) {
-  const NodeList& premises = candidate->Premises;
-  for (ListNode* n = premises.First(); n; n = premises.Next(n)) {
-    auto* premise = static_cast<const Clause*>(n);
-    const Text name = premise->GetAttrName();
-    Solve(name, candidate->Number);
-    if (!PremiseHolds(premise, name)) {
-      TellRuleFailed(candidate, premise);
-      return false;
-    }
-  }
-  return true;
-}
+// An attribute being solved: the rule it is trying, and that rule's premise whose
+// attribute is being solved or whose value is being tested. (The attribute itself is the
+// one of the waiting goal's premise, or the one Solve was called for.)
+struct Goal {
+  Rule* Candidate;
+  ListNode* Premise;
+};
+
+// The goals being solved, each waiting for the one after it: the recursion of solving
+// premises, kept in the program's memory rather than on its stack, 16 bytes a level.
+using GoalStack = GrowingArray<Goal>;
+
+const Clause* PremiseOf(const Goal& goal) { return static_cast<const Clause*>(goal.Premise); }
 
 }  // namespace
 
@@ -62,31 +48,78 @@ void SetAsker(Asker asker) { CurrentAsker() = asker ? std::move(asker) : Asker(A
 
 void SetRuleFailedListener(RuleFailedListener listener) { CurrentRuleFailedListener() = std::move(listener); }
 
+// Settles the attribute; while a rule is tried, each premise's attribute is solved just
+// before the premise is tested, and the first premise that fails ends the rule (and is
+// told to the listener), so the attributes behind it are neither solved nor asked.
+// Without a rule that fires, the user is asked. The order is the one of the recursive
+// description:
+//   Solve(name): unless traced, trace it; candidate = the first rule concluding it;
+//     while candidate and the attribute is concluded by some rule:
+//       for each premise: Solve(its attribute), then test it; all hold: fire, stop;
+//       one fails: candidate = the next rule concluding it;
+//     none fired: ask.
+// Each level of that recursion is a Goal here, so a chain of any length takes no stack.
 void Solve(const Text& name, std::int32_t askingRule) {
-  Attribute* attr = FindAttribute(name, true);
-  if (attr->Traced) return;
-  attr->Traced = 1;
-  bool fired = false;
-  Rule* candidate = FindRuleConcluding(name, FirstRule());
-  while (candidate && attr->Concluded && !fired) {
-    if (PremisesHold(candidate)) {
-      FireRule(candidate);
-      fired = true;
+  Attribute* root = FindAttribute(name, true);
+  if (root->Traced) return;
+  GoalStack goals;
+  // The name of the attribute of the goal at Level.
+  auto nameAt = [&](std::size_t level) { return level == 0 ? name : PremiseOf(goals[level - 1])->GetAttrName(); };
+  root->Traced = 1;
+  goals.Push({FindRuleConcluding(name, FirstRule()), nullptr});
+  Attribute* attr = root;       // the top goal's attribute where it is at hand, else none
+  Attribute* solved = nullptr;  // at PremiseSolved: the premise's attribute where at hand
+  enum { NextCandidate, NextPremise, PremiseSolved } step = NextCandidate;
+  for (;;) {
+    const std::size_t level = goals.Size() - 1;
+    Goal& goal = goals[level];
+    if (step == NextCandidate) {
+      if (!attr) attr = FindAttribute(nameAt(level), false);
+      if (goal.Candidate && attr->Concluded) {
+        goal.Premise = goal.Candidate->Premises.First();
+        step = NextPremise;
+        continue;
+      }
+      AskAndAssert(nameAt(level), level == 0 ? askingRule : goals[level - 1].Candidate->Number);
+    } else if (step == NextPremise) {
+      if (goal.Premise) {
+        const Text premiseName = PremiseOf(goal)->GetAttrName();
+        solved = FindAttribute(premiseName, true);
+        if (solved->Traced) {
+          step = PremiseSolved;  // solved already, or being solved further up
+        } else {
+          solved->Traced = 1;  // on with its own rules
+          goals.Push({FindRuleConcluding(premiseName, FirstRule()), nullptr});
+          attr = solved;
+          step = NextCandidate;
+        }
+        continue;
+      }
+      FireRule(goal.Candidate);  // every premise holds
     } else {
-      candidate = FindRuleConcluding(name, RuleAfter(candidate));
+      const Clause* premise = PremiseOf(goal);
+      const bool holds = solved ? solved->FindValue(premise->GetValue()) != nullptr
+                                : HasValue(premise->GetAttrName(), premise->GetValue()) != nullptr;
+      solved = nullptr;
+      if (holds) {
+        goal.Premise = goal.Candidate->Premises.Next(goal.Premise);
+        step = NextPremise;
+      } else {
+        TellRuleFailed(goal.Candidate, premise);
+        goal.Candidate = FindRuleConcluding(nameAt(level), RuleAfter(goal.Candidate));
+        step = NextCandidate;
+      }
+      continue;
     }
+    // This goal is settled: the one that waited for it tests its premise.
+    goals.Pop();
+    if (goals.Size() == 0) return;
+    attr = nullptr;
+    step = PremiseSolved;
   }
-  if (!fired) AskAndAssert(name, askingRule);
 }
 
-Rule* FindRuleConcluding(const Text& name, Rule* start) {
-  for (Rule* rule = start; rule; rule = RuleAfter(rule)) {
-    const NodeList& conclusions = rule->Conclusions;
-    for (ListNode* n = conclusions.First(); n; n = conclusions.Next(n))
-      if (SameText(static_cast<Clause*>(n)->AttrName, name)) return rule;
-  }
-  return nullptr;
-}
+Rule* FindRuleConcluding(const Text& name, Rule* start) { return kb_index::RuleConcluding(name.View(), start); }
 
 [[gnu::noinline]] void FireRule(Rule* rule) {
   auto* fired = new FiredRule;
@@ -109,8 +142,4 @@ void AssertValue(const Text& name, const Text& value) {
   attr->Values.Insert(item);
 }
 
-Rule* RuleNumbered(std::int32_t number) {
-  for (Rule* rule = FirstRule(); rule; rule = RuleAfter(rule))
-    if (rule->Number == number) return rule;
-  return nullptr;
-}
+Rule* RuleNumbered(std::int32_t number) { return kb_index::RuleNumbered(number); }

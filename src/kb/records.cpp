@@ -2,17 +2,12 @@
 
 #include <cstring>
 
+#include "kb/index.h"
 #include "platform/dos.h"
 
 NodeList AttributeList, FiredList, IntroList, RuleList;
 
 namespace {
-
-// Compares in place: look-ups walk whole lists and should not copy every text they pass.
-bool HeapTextEquals(HeapText h, const Text& s) {
-  if (!h) return false;
-  return h[0] == s.Length() && std::memcmp(h + 1, s.Data(), h[0]) == 0;
-}
 
 const char LineEnd[] = "\r\n";
 
@@ -105,39 +100,32 @@ void Attribute::Init(const Text& name) {
 
 Text Attribute::GetName() const { return GetHeapText(Name); }
 
-TextItem* Attribute::FindValue(const Text& v) const {
-  for (ListNode* n = Values.First(); n; n = Values.Next(n)) {
-    auto* item = static_cast<TextItem*>(n);
-    if (HeapTextEquals(item->Text, v)) return item;
-  }
-  return nullptr;
-}
+TextItem* Attribute::FindValue(const Text& v) const { return kb_index::ItemHolding(Values, v.View()); }
 
 bool Attribute::IsLegalValue(const Text& v) const {
-  for (ListNode* n = LegalValues.First(); n; n = LegalValues.Next(n))
-    if (HeapTextEquals(static_cast<TextItem*>(n)->Text, v)) return true;
-  return false;
+  return kb_index::ItemHolding(LegalValues, v.View()) != nullptr;
 }
 
 void Attribute::Done(std::uint8_t release) {
+  // From the front: each removal is one step.
   while (!Values.IsEmpty()) {
-    ListNode* last = Values.Last;
-    Values.Remove(last);
-    last->Done(255);
+    ListNode* first = Values.First();
+    Values.Remove(first);
+    first->Done(255);
   }
+  kb_index::ListEmptied(Values);
+  if (release) kb_index::ListEmptied(LegalValues);
   Traced = 0;
   ListNode::Done(release);
 }
 
 Attribute* FindAttribute(const Text& name, bool create) {
-  for (ListNode* n = AttributeList.First(); n; n = AttributeList.Next(n)) {
-    auto* a = static_cast<Attribute*>(n);
-    if (HeapTextEquals(a->Name, name)) return a;
-  }
+  if (Attribute* a = kb_index::AttributeNamed(name.View())) return a;
   if (!create) return nullptr;
   auto* a = new Attribute;
   a->Init(name);
   AttributeList.Insert(a);
+  kb_index::AttributeInserted(a);
   return a;
 }
 

@@ -1,5 +1,6 @@
 #include "kbtool/consultation_report.h"
 
+#include "inference/display.h"
 #include "kbtool/json_writer.h"
 #include "platform/cp437.h"
 
@@ -127,7 +128,7 @@ std::string TextReport(const ConsultationReport& r) {
   out += Cp437ToUtf8(r.C.ResultLine) + "\n";
   if (r.Reasoning) {
     out += "\nreasoning:\n";
-    if (r.C.Fired.empty()) out += "  no rule fired\n";
+    if (r.C.Fired.empty()) out += "  " + Cp437ToUtf8(std::string(NoRulesFiredText.View())) + "\n";
     for (std::int32_t rule : r.C.Fired) {
       out += "  " + RuleAndLine(rule, r.Lines) + ":\n";
       for (const std::string& row : RuleRows(rule)) out += "    " + row + "\n";

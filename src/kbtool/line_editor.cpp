@@ -6,11 +6,9 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 
 namespace {
 
-constexpr int EndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 termios ModesToGiveBack;
 
 // A signal that ends the program while a line is edited gives the terminal its modes back
@@ -20,38 +18,6 @@ extern "C" void GiveBackAndEnd(int signal) {
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
-
-// The terminal's modes while a line is edited: keys one at a time, no echo; the signal
-// keys keep their meaning. Keys typed ahead stay for the next line.
-class RawInput {
- public:
-  RawInput() {
-    Held = tcgetattr(STDIN_FILENO, &ModesToGiveBack) == 0;
-    if (!Held) return;
-    struct sigaction ending {};
-    ending.sa_handler = GiveBackAndEnd;
-    for (std::size_t i = 0; i < std::size(EndingSignals); ++i)
-      sigaction(EndingSignals[i], &ending, &Before[i]);
-    termios raw = ModesToGiveBack;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    Ok = tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0;
-  }
-  ~RawInput() {
-    if (!Held) return;
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &ModesToGiveBack);
-    for (std::size_t i = 0; i < std::size(EndingSignals); ++i)
-      sigaction(EndingSignals[i], &Before[i], nullptr);
-  }
-  RawInput(const RawInput&) = delete;
-  RawInput& operator=(const RawInput&) = delete;
-  bool Ok = false;  // keys come one at a time
-
- private:
-  bool Held = false;  // the modes to give back were read
-  struct sigaction Before[std::size(EndingSignals)]{};
-};
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -195,11 +161,29 @@ std::optional<std::string> EditLine(const std::string& prompt) {
 
 }  // namespace
 
-std::optional<std::string> ReadEditedLine(const std::string& prompt) {
-  if (isatty(STDIN_FILENO)) {
-    RawInput raw;
-    if (raw.Ok) return EditLine(prompt);
-  }
+LineEditor::LineEditor() {
+  Held = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &ModesToGiveBack) == 0;
+  if (!Held) return;
+  struct sigaction ending {};
+  ending.sa_handler = GiveBackAndEnd;
+  for (std::size_t i = 0; i < EndingSignals.size(); ++i)
+    sigaction(EndingSignals[i], &ending, &Before[i]);
+  termios raw = ModesToGiveBack;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  Raw = tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0;
+}
+
+LineEditor::~LineEditor() {
+  if (!Held) return;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &ModesToGiveBack);
+  for (std::size_t i = 0; i < EndingSignals.size(); ++i)
+    sigaction(EndingSignals[i], &Before[i], nullptr);
+}
+
+std::optional<std::string> LineEditor::Read(const std::string& prompt) {
+  if (Raw) return EditLine(prompt);
   std::fputs(prompt.c_str(), stderr);
   std::string line;
   if (!std::getline(std::cin, line)) return std::nullopt;

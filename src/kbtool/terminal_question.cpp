@@ -44,9 +44,10 @@ std::optional<std::string> Picked(const Question& q, const std::string& typed) {
 }  // namespace
 
 std::optional<std::string> AskOnTerminal(const Question& q, const RuleLines& lines) {
+  LineEditor terminal;
   ShowMenu(q);
   for (;;) {
-    std::optional<std::string> line = ReadEditedLine("> ");
+    std::optional<std::string> line = terminal.Read("> ");
     if (!line) return std::nullopt;
     const std::string typed = HostToCp437(*line);
     // A typed answer is taken as typed, as the question screen's line input takes it.

@@ -55,17 +55,17 @@ std::string GetEnvString(const char* name) {
   return it == env.end() ? std::string() : HostToCp437(it->second);
 }
 
+// The heap is the program flow's alone: no back end touches it while the program runs
+// (the tick handler, the one piece of the program that runs on another flow, allocates
+// nothing), so these services do without the machine lock. A knowledge base of a million
+// rules takes some fifteen million blocks, and the lock would cost more than the heap.
 void* HeapAlloc(std::size_t size) {
-  MachineLock lock;
   void* block = TheMachine().ProgramHeap.Allocate(size);
   if (!block) Halt(HeapExhaustedExitCode);
   return block;
 }
 
-void HeapRelease(void* block, std::size_t size) {
-  MachineLock lock;
-  TheMachine().ProgramHeap.Release(block, size);
-}
+void HeapRelease(void* block, std::size_t size) { TheMachine().ProgramHeap.Release(block, size); }
 
 void Halt(int code) { throw ProgramEnd{code}; }
 

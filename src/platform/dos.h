@@ -29,7 +29,8 @@ Text GetEnv(const char* name);
 std::string ParamString(int index);
 std::string GetEnvString(const char* name);
 
-// Heap blocks. Exhaustion ends the program with exit code 203.
+// Heap blocks. Exhaustion ends the program with exit code 203. Only the program flow
+// may use them (not a tick handler): they do without the machine lock.
 void* HeapAlloc(std::size_t size);
 void HeapRelease(void* block, std::size_t size);
 inline constexpr int HeapExhaustedExitCode = 203;

@@ -29,58 +29,6 @@ DosDateTime HostClock() {
 
 void BiosTickHandler() {}
 
-// ---- Heap ------------------------------------------------------------------
-
-struct Heap::Header {
-  Header* Prev;
-  Header* Next;
-  std::size_t Size;
-  std::size_t Check;
-};
-
-namespace {
-constexpr std::size_t HeaderCheck = 0x51B7E1A0C3D2E1F0u;
-}
-
-void* Heap::Allocate(std::size_t size) {
-  if (Limit != 0 && (size > Limit || InUse > Limit - size)) return nullptr;
-  auto* h = static_cast<Header*>(std::malloc(sizeof(Header) + size));
-  if (!h) return nullptr;
-  h->Prev = nullptr;
-  h->Next = First;
-  h->Size = size;
-  h->Check = HeaderCheck ^ reinterpret_cast<std::uintptr_t>(h);
-  if (First) First->Prev = h;
-  First = h;
-  InUse += size;
-  ++Blocks;
-  if (InUse > Peak) Peak = InUse;
-  return h + 1;
-}
-
-void Heap::Release(void* block, std::size_t size) {
-  if (!block) throw std::logic_error("heap: release of no block");
-  Header* h = static_cast<Header*>(block) - 1;
-  if (h->Check != (HeaderCheck ^ reinterpret_cast<std::uintptr_t>(h)))
-    throw std::logic_error("heap: release of a block the heap did not give");
-  if (h->Size != size) throw std::logic_error("heap: block released with a wrong size");
-  h->Check = 0;
-  if (h->Prev) h->Prev->Next = h->Next; else First = h->Next;
-  if (h->Next) h->Next->Prev = h->Prev;
-  InUse -= size;
-  --Blocks;
-  std::free(h);
-}
-
-Heap::~Heap() {
-  // What the program never released goes back with its end, as on the PC.
-  while (First) {
-    Header* next = First->Next;
-    std::free(First);
-    First = next;
-  }
-}
-
 // ---- Machine ---------------------------------------------------------------
 
 Machine::Machine(Backend& backend) : Back(backend), TickVector(BiosTickHandler), Clock(HostClock) {
@@ -99,20 +47,23 @@ void Machine::FillScreen(std::uint8_t attr) {
   CursorColumn = CursorRow = 0;
 }
 
+// Owner needs no ordering of its own: only a thread itself ever stores its id there (and
+// takes it out before the mutex goes), so a thread finds its id there exactly when it
+// holds the lock, whatever it reads of other threads' stores. The mutex orders the rest.
 void Machine::Lock() {
   auto self = std::this_thread::get_id();
-  if (Owner.load() == self) {
+  if (Owner.load(std::memory_order_relaxed) == self) {
     ++Depth;
     return;
   }
   Mutex.lock();
-  Owner = self;
+  Owner.store(self, std::memory_order_relaxed);
   Depth = 1;
 }
 
 void Machine::Unlock() {
   if (--Depth == 0) {
-    Owner = std::thread::id();
+    Owner.store(std::thread::id(), std::memory_order_relaxed);
     Mutex.unlock();
   }
 }

@@ -64,9 +64,14 @@ class Backend {
 
 // Every allocation of the program. Counts the bytes in use, can be limited, and
 // gives back whatever is left when the machine goes (the program's end).
+// Blocks of up to SmallBlockMax bytes are slots of exactly their size in chunks that hold
+// blocks of one size only, so that a record costs its size and no more; a bit a slot says
+// which are in use. Larger blocks come from the host's allocator.
 class Heap {
  public:
-  Heap() = default;
+  static constexpr std::size_t SmallBlockMax = 1024;
+
+  Heap();
   Heap(const Heap&) = delete;
   Heap& operator=(const Heap&) = delete;
   ~Heap();
@@ -74,18 +79,23 @@ class Heap {
   // A new block of exactly Size bytes, or nullptr when the limit would be passed.
   void* Allocate(std::size_t size);
   // Gives back a block with the size it was allocated with; a wrong size or a
-  // foreign pointer is a fault of the program and throws std::logic_error.
+  // foreign pointer (or a block given back already) is a fault of the program and
+  // throws std::logic_error.
   void Release(void* block, std::size_t size);
 
   std::size_t BytesInUse() const { return InUse; }
   std::size_t PeakBytes() const { return Peak; }
   std::size_t BlocksInUse() const { return Blocks; }
   std::size_t Limit = 0;  // 0: no limit
+  // Tells this heap from every other one the process has made (and so one run's
+  // records from the next run's, wherever they are placed).
+  std::uint64_t Serial() const { return SerialNumber; }
 
  private:
-  struct Header;
-  Header* First = nullptr;
+  struct Parts;
+  Parts* P;
   std::size_t InUse = 0, Peak = 0, Blocks = 0;
+  std::uint64_t SerialNumber;
 };
 
 class Machine {

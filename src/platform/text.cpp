@@ -10,10 +10,6 @@ Text::Text(const char* s, std::size_t n) {
   std::memcpy(Chars, s, Len);
 }
 
-void Text::Truncate(int n) {
-  if (n >= 0 && n < Len) Len = static_cast<std::uint8_t>(n);
-}
-
 void Text::Delete(int n) {
   n = std::clamp(n, 0, static_cast<int>(Len));
   std::memmove(Chars, Chars + n, Len - n);
@@ -35,10 +31,5 @@ Text& Text::operator+=(const Text& t) {
   int n = std::min(t.Len + 0, MaxLength - Len);
   std::memmove(Chars + Len, t.Chars, n);
   Len = static_cast<std::uint8_t>(Len + n);
-  return *this;
-}
-
-Text& Text::operator+=(char c) {
-  if (Len < MaxLength) Chars[Len++] = c;
   return *this;
 }

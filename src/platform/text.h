@@ -26,7 +26,9 @@ class Text {
   char& operator[](int i) { return Chars[i]; }
 
   // Keeps the first n characters (n <= Length()).
-  void Truncate(int n);
+  void Truncate(int n) {
+    if (n >= 0 && n < Len) Len = static_cast<std::uint8_t>(n);
+  }
   // Removes the first n characters.
   void Delete(int n);
   // The characters from position start (from 0), at most count of them.
@@ -35,7 +37,10 @@ class Text {
   int Find(char c) const;
 
   Text& operator+=(const Text& t);
-  Text& operator+=(char c);
+  Text& operator+=(char c) {
+    if (Len < MaxLength) Chars[Len++] = c;
+    return *this;
+  }
   friend Text operator+(Text a, const Text& b) { return a += b; }
 
   friend bool operator==(const Text& a, const Text& b) { return a.View() == b.View(); }

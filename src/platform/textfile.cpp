@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/cp437.h"
@@ -23,35 +25,50 @@ std::size_t ReadSome(int fd, std::uint8_t* to, std::size_t size) {
   }
 }
 
+// The first byte from P up to End that is not ASCII or is character 26; End if none.
+const std::uint8_t* EndOfAscii(const std::uint8_t* p, const std::uint8_t* end) {
+  // Eight bytes at a time while none of them has its top bit set or is 26.
+  constexpr std::uint64_t Ones = 0x0101010101010101ull, Tops = 0x8080808080808080ull;
+  while (end - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    const std::uint64_t x = w ^ (Ones * EndOfFileChar);  // a zero byte where w has a 26
+    if ((w & Tops) || ((x - Ones) & ~x & Tops)) break;
+    p += 8;
+  }
+  while (p < end && *p < 0x80 && *p != EndOfFileChar) ++p;
+  return p;
+}
+
 // True when the whole file, up to character 26 where there is one, is valid UTF-8 and
 // holds at least one non-ASCII character.
 bool HoldsUtf8(int fd) {
-  std::uint8_t chunk[8192];
-  std::string carry;
+  constexpr std::size_t ChunkSize = 64 << 10;
+  std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[ChunkSize + 4]);
+  std::size_t carried = 0;  // bytes of a sequence that the next read may complete (at most 3)
   bool nonAscii = false;
   for (;;) {
-    std::size_t n = ReadSome(fd, chunk, sizeof chunk);
+    std::size_t n = ReadSome(fd, chunk.get() + carried, ChunkSize);
     if (n == 0) break;
-    carry.append(reinterpret_cast<char*>(chunk), n);
-    std::string_view rest(carry);
-    while (!rest.empty()) {
-      if (static_cast<unsigned char>(rest[0]) < 0x80) {
-        if (rest[0] == EndOfFileChar) return nonAscii;  // what follows is no part of the text
-        rest.remove_prefix(1);
-        continue;
-      }
+    const std::uint8_t* p = chunk.get();
+    const std::uint8_t* end = p + carried + n;
+    for (;;) {
+      p = EndOfAscii(p, end);
+      if (p == end) break;
+      if (*p == EndOfFileChar) return nonAscii;  // what follows is no part of the text
       char32_t u;
-      int len = DecodeUtf8(rest, u);
+      int len = DecodeUtf8(std::string_view(reinterpret_cast<const char*>(p), end - p), u);
       if (len == 0) {
-        if (rest.size() >= 4) return false;  // no complete sequence can start here
-        break;                               // may be completed by the next chunk
+        if (end - p >= 4) return false;  // no complete sequence can start here
+        break;                           // may be completed by the next chunk
       }
       nonAscii = true;
-      rest.remove_prefix(len);
+      p += len;
     }
-    carry = std::string(rest);
+    carried = static_cast<std::size_t>(end - p);
+    std::memmove(chunk.get(), p, carried);
   }
-  return carry.empty() && nonAscii;
+  return carried == 0 && nonAscii;
 }
 
 std::uint8_t* BufferOf(TextFile& f) { return f.Buffer ? f.Buffer : f.Small; }
@@ -141,8 +158,8 @@ void SetTextBuffer(TextFile& f, void* buffer, std::size_t size) {
 
 bool EndOfFile(TextFile& f) { return PeekByte(f) < 0; }
 
-Text ReadTextLine(TextFile& f) {
-  Text line;
+void ReadTextLine(TextFile& f, Text& line) {
+  line.Truncate(0);
   f.LineCut = false;
   for (;;) {
     // Line ends are bytes of the file: a decoded character that shares their code (the
@@ -154,9 +171,30 @@ Text ReadTextLine(TextFile& f) {
       if (c == '\r' && PeekByte(f) == '\n') TakeByte(f);
       break;
     }
-    if (line.Length() == Text::MaxLength) f.LineCut = true;
-    line += static_cast<char>(TakeChar(f));  // beyond 255 characters the rest is skipped
+    if (c >= 0x80 && f.DecodeUtf8) {
+      if (line.Length() == Text::MaxLength) f.LineCut = true;
+      line += static_cast<char>(TakeChar(f));  // beyond 255 characters the rest is skipped
+      continue;
+    }
+    // A run of bytes that are characters as they are, taken from the buffer at once.
+    const std::uint8_t* buffer = BufferOf(f);
+    std::size_t end = f.Position + 1;
+    while (end < f.Filled) {
+      const std::uint8_t b = buffer[end];
+      if (b == '\n' || b == '\r' || b == EndOfFileChar || (b >= 0x80 && f.DecodeUtf8)) break;
+      ++end;
+    }
+    const std::size_t room = static_cast<std::size_t>(Text::MaxLength - line.Length());
+    const std::size_t run = end - f.Position;
+    if (run > room) f.LineCut = true;
+    if (room > 0) line += Text(reinterpret_cast<const char*>(buffer + f.Position), run < room ? run : room);
+    f.Position = end;
   }
+}
+
+Text ReadTextLine(TextFile& f) {
+  Text line;
+  ReadTextLine(f, line);
   return line;
 }
 

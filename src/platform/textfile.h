@@ -34,4 +34,6 @@ void SetTextBuffer(TextFile& f, void* buffer, std::size_t size);
 bool EndOfFile(TextFile& f);
 // The next line, or the empty text at the end.
 Text ReadTextLine(TextFile& f);
+// The same, into Line (no copy of the line).
+void ReadTextLine(TextFile& f, Text& line);
 void CloseTextFile(TextFile& f);

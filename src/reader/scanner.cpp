@@ -11,7 +11,7 @@ void ReadRuleLine(RuleScanner& scanner) {
     scanner.Line = Text();
     return;
   }
-  scanner.Line = ReadTextLine(scanner.RuleFile);
+  ReadTextLine(scanner.RuleFile, scanner.Line);
   scanner.LineLength = scanner.Line.Length();
   ++LineNumber;
   if (LoadListener* listener = CurrentLoadListener())
@@ -52,17 +52,28 @@ void SkipBlanksAndComments(RuleScanner& scanner) {
 }  // namespace
 
 void NextToken(RuleScanner& scanner) {
-  SkipBlanksAndComments(scanner);
   Text& line = scanner.Line;
+  // The usual case, taken in one step: blanks, then a token on the same line.
+  int start = 0;
+  while (start < line.Length() && line[start] == Blank) ++start;
+  if (start == line.Length() || line[start] == CommentMark) {
+    SkipBlanksAndComments(scanner);
+    start = 0;
+  }
+  const char* rest = line.Data() + start;
+  const int available = line.Length() - start;
   int length = 0;
-  if (!line.IsEmpty() && SingleCharTokens.Contains(line[0])) {
+  if (available > 0 && SingleCharTokens.Contains(rest[0])) {
     length = 1;
   } else {
-    while (length < line.Length() && !WordDelimiters.Contains(line[length])) ++length;
+    while (length < available && !WordDelimiters.Contains(rest[length])) ++length;
   }
-  scanner.Token = line.Copy(0, length);
-  const std::int32_t column = ColumnInLine(scanner, 0);
-  line.Delete(length);
+  // The token is made where it stays: a Text is 256 bytes, a token a few of them.
+  Text& token = scanner.Token;
+  token.Truncate(0);
+  for (int i = 0; i < length; ++i) token += rest[i];
+  const std::int32_t column = ColumnInLine(scanner, start);
+  line.Delete(start + length);
   if (LoadListener* listener = CurrentLoadListener()) listener->TokenTaken(scanner.Token, LineNumber, column);
 }
 
@@ -97,11 +108,11 @@ void Expect(RuleScanner& scanner, char wanted) {
 void StripLeadingBlanks(Text& text) {
   int n = 0;
   while (n < text.Length() && text[n] == Blank) ++n;
-  text.Delete(n);
+  if (n > 0) text.Delete(n);
 }
 
 Text LowerCaseCopy(const Text& text) {
-  Text copy = text;
+  Text copy(text.Data(), static_cast<std::size_t>(text.Length()));  // only the characters it holds
   for (int i = 0; i < copy.Length(); ++i)
     if (copy[i] >= 'A' && copy[i] <= 'Z') copy[i] = static_cast<char>(copy[i] + 32);
   return copy;

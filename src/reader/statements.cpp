@@ -1,4 +1,5 @@
 // The statements of the rule file: rules, prompts, the goal and the introduction.
+#include "kb/index.h"
 #include "kb/records.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -76,6 +77,7 @@ void ParseRule(RuleScanner& scanner) {
   auto* rule = new Rule;
   rule->Init(RuleCount, premises, conclusions);
   RuleList.Append(rule);
+  kb_index::RuleAppended(rule);
   if (LoadListener* listener = CurrentLoadListener()) listener->RuleRead(*rule, scanner.StatementLine);
 }
 

@@ -55,15 +55,14 @@ TEST(ConsultationScreens, EscapeSequencesAndControlsOfTheRuleFileAreGlyphs) {
 TEST(ConsultationScreens, HugeFilesThatLoadAskTheirFirstQuestion) {
   std::string premises = "if";
   for (int i = 1; i <= 10000; ++i) premises += (i > 1 ? "& premise " : " premise ") + std::to_string(i) + " = yes\r\n";
-  // Legal values are looked up one by one, as attributes are: 5,000 of them load in a second.
   std::string values = "if a = value 1";
-  for (int i = 2; i <= 5000; ++i) values += "\r\n& a = value " + std::to_string(i);
+  for (int i = 2; i <= 100000; ++i) values += "\r\n& a = value " + std::to_string(i);
   struct {
     const char* What;
     std::string File, Question, ValueRow;
   } cases[] = {
       {"10,000 premises", premises, "What is the value of premise 1?", "1 - yes"},
-      {"5,000 legal values", values, "What is the value of a?", "1 - value 1"},
+      {"100,000 legal values", values, "What is the value of a?", "1 - value 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);

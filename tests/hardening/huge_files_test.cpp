@@ -100,7 +100,7 @@ std::string OneLetterApart(int i) {
 
 TEST(HugeFiles, AttributesOneLetterApartStayApart) {
   // Each rule concludes the attribute that the next rule's premise finds again.
-  constexpr int Rules = 20000;
+  constexpr int Rules = 100000;
   std::string file;
   for (int i = 0; i < Rules; ++i)
     file += "if " + OneLetterApart(i) + " = yes\r\nthen " + OneLetterApart(i + 1) + " = yes.\r\n";

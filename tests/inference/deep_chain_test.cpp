@@ -34,55 +34,57 @@ struct ChainRun {
   std::size_t Stack = 0;     // at the deepest question
   std::size_t Heap = 0;      // after solving
   std::size_t Fired = 0;
+  int FirstFired = 0, LastFired = 0;
+  std::size_t HeapAtQuestion = 0, HeapAtEnd = 0;  // at the deepest question; at the end
 };
 
 ChainRun RunChain(int depth) {
   ChainRun run;
-  Script script = {keys::Do([&](Machine&) { run.Stack = StackInUse(); })};
+  Script script = {keys::Do([&](Machine& m) {
+    run.Stack = StackInUse();
+    run.HeapAtQuestion = m.ProgramHeap.BytesInUse();
+  })};
   script = script + Pick(1) + Script{keys::Do([&](Machine& m) {
              run.Result = WindowRow(Screen::Of(m), 1);
              run.Heap = m.ProgramHeap.BytesInUse();
-             run.Fired = FiredNumbers().size();
+             const std::vector<int> fired = FiredNumbers();
+             run.Fired = fired.size();
+             if (!fired.empty()) run.FirstFired = fired.front(), run.LastFired = fired.back();
            })} + Finish();
   RunResult r = RunRules(ChainRules(depth), script);
   EXPECT_EQ(r.Failure, "");
   EXPECT_EQ(r.ExitCode, 0);
+  run.HeapAtEnd = r.HeapInUse;
   return run;
 }
 
-struct PerLevel {
-  double Stack, Heap, Base;  // bytes per chained attribute; stack below the chain
-};
-
-PerLevel Measure() {
-  const int shallow = 500, deep = 2000;
-  ChainRun a = RunChain(shallow), b = RunChain(deep);
-  const double levels = deep - shallow;
-  const double stack = double(b.Stack - a.Stack) / levels;
-  return {stack, double(b.Heap - a.Heap) / levels, double(a.Stack) - stack * shallow};
+// Solving keeps its goals in the program's memory: the stack in use at the deepest
+// question is the same for a chain of 500 and of 20,000 levels.
+TEST(DeepChain, TakesNoStackPerLevel) {
+  ChainRun shallow = RunChain(500), deep = RunChain(20000);
+  EXPECT_EQ(shallow.Result, Padded("Result ==> a1 = y"));
+  EXPECT_EQ(deep.Result, Padded("Result ==> a1 = y"));
+  EXPECT_EQ(deep.Stack, shallow.Stack);
+  RecordProperty("HeapBytesPerLevel", std::to_string(double(deep.Heap - shallow.Heap) / 19500));
 }
 
-TEST(DeepChain, TheLongestChainTheHeapHoldsFitsTheProgramStack) {
-  const PerLevel per = Measure();
-  // The terminal gives the program a 256 MiB heap.
-  const double longest = double(std::size_t{256} << 20) / per.Heap;
-  RecordProperty("StackBytesPerLevel", std::to_string(per.Stack));
-  RecordProperty("HeapBytesPerLevel", std::to_string(per.Heap));
-  EXPECT_LT(per.Base + longest * per.Stack, double(ProgramStackBytes))
-      << per.Stack << " stack bytes and " << per.Heap << " heap bytes per level";
-}
-
+// Far deeper than recursion could go on a thread's usual 8 MiB (the recursive solver took
+// 352 bytes a level in a release build): 100,000 levels, checked whole, in seconds under
+// the sanitizers.
 TEST(DeepChain, SolvesLikeAShortOne) {
-#if defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "ThreadSanitizer keeps a call stack of its own, too shallow for the chain";
-#endif
-  // Just deeper than plain recursion on an 8 MiB stack could go.
-  const double eightMiB = double(std::size_t{8} << 20);
-  const int depth = int(eightMiB * 1.05 / Measure().Stack);
-  ChainRun run = RunChain(depth);
+  constexpr int Depth = 100000;
+  ChainRun run = RunChain(Depth);
   EXPECT_EQ(run.Result, Padded("Result ==> a1 = y"));
-  EXPECT_EQ(run.Fired, static_cast<std::size_t>(depth));
-  EXPECT_GT(double(run.Stack), eightMiB);
+  EXPECT_EQ(run.Fired, static_cast<std::size_t>(Depth));
+  // The deepest rule fires first, the goal's last.
+  EXPECT_EQ(run.FirstFired, Depth);
+  EXPECT_EQ(run.LastFired, 1);
+  // The reset gave back every value and fired rule: what the heap holds at the end is
+  // what it held at the question, before any of them, less the same blocks as in a short
+  // chain (the screens' own).
+  ChainRun small = RunChain(1000);
+  EXPECT_EQ(run.HeapAtQuestion - run.HeapAtEnd, small.HeapAtQuestion - small.HeapAtEnd);
+  EXPECT_EQ(run.Stack, small.Stack);
 }
 
 }  // namespace

@@ -74,6 +74,31 @@ TEST(RunOutput, WhyNotShowsWhatTheAttributeHeldWhenTheRuleWasTried) {
             "  a = y  (answered)\n");
 }
 
+// When no rule settles the goal it is asked; why-not says so.
+TEST(RunOutput, WhyNotOfAGoalThatWasAsked) {
+  const std::string rules = TempFile("asked-goal.rules",
+                                     "goal (g)\n"
+                                     "if a = 1 then g = yes.\n"
+                                     "if a = 1 then g = no.\n"
+                                     "if a = 2 then b = 1.\n");
+  const ToolRun r = RunTool({"run", rules, "--answer", "a = 2", "--answer", "g = no", "--why-not",
+                             "g = yes", "--reasoning"});
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Out,
+            "What is the value of a?\n"
+            "  a = 2\n"
+            "What is the value of g?\n"
+            "  g = no\n"
+            "Result ==> g = no\n"
+            "\n"
+            "reasoning:\n"
+            "  The conclusion was without rules. Check your rule file for incompleteness.\n"
+            "\n"
+            "why not g = yes:\n"
+            "  rule 1, line 2: failed at a = 1: a was 2\n"
+            "  g was asked and answered no\n");
+}
+
 TEST(RunOutput, JsonHoldsTheSameFacts) {
   const ToolRun r = RunTool({"run", Umbrella, "--answer", "sky = grey", "--answer",
                              "forecast = rain", "--reasoning", "--how", "--why-not",
@@ -119,7 +144,8 @@ TEST(RunOutput, JsonOfAConsultationThatStopped) {
 }
 
 TEST(RunOutput, RecordAppendsTheConsultationAsACaseThatPasses) {
-  const std::string cases = TempFile("recorded.cases", "! recorded by hand, no line end after this !");
+  const std::string cases =
+      TempFile("recorded.cases", "! recorded by hand, no line end after this !");
   for (int i = 0; i < 2; ++i) {
     const ToolRun r = RunTool({"run", Umbrella, "--answer", "sky = clear", "--record", cases});
     EXPECT_EQ(r.ExitCode, 0);

@@ -47,26 +47,21 @@ class ToolOnTerminal {
     tcgetattr(Master, &modes);
     return modes.c_lflag;
   }
-  // How it ended: its exit code, or 128 and the signal.
-  int EndStatus() {
-    while (ReadSome()) {
-    }
-    int status = 0;
-    waitpid(Pid, &status, 0);
-    Ended = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
   void Type(const std::string& keys) {
     ASSERT_EQ(write(Master, keys.data(), keys.size()), ssize_t(keys.size()));
   }
-  // Everything it wrote, then its exit code.
+  // Reads what it still writes, then gives its exit code, or 128 and the signal that ended
+  // it; one that has not ended 10 s after its last output is killed (and gives 128 + 9).
   int End() {
     while (ReadSome()) {
     }
     int status = 0;
-    waitpid(Pid, &status, 0);
+    for (int waited = 0; waitpid(Pid, &status, WNOHANG) == 0; ++waited) {
+      if (waited == 100) kill(Pid, SIGKILL);
+      usleep(100000);
+    }
     Ended = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   std::string Output;
 
@@ -148,7 +143,7 @@ TEST(TerminalQuestion, CtrlCWhileALineIsEditedGivesTheTerminalItsModesBack) {
   ASSERT_TRUE(tool.WaitFor("> "));
   EXPECT_FALSE(tool.LocalModes() & ECHO);
   tool.Type("gr\x03");
-  EXPECT_EQ(tool.EndStatus(), 128 + SIGINT);
+  EXPECT_EQ(tool.End(), 128 + SIGINT);
   EXPECT_EQ(tool.LocalModes() & (ECHO | ICANON), before & (ECHO | ICANON));
 }
 

@@ -3,6 +3,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -27,6 +31,91 @@ TEST(Heap, CountsExactBytesAndEndsTheProgramAtItsLimit) {
   EXPECT_EQ(pc.HeapInUse(), 100u);
   HeapRelease(c, 100);
 }
+
+TEST(Heap, EverySizeExactlyAlignedAndApart) {
+  HeadlessPC pc;
+  std::vector<std::pair<std::uint8_t*, std::size_t>> blocks;
+  std::size_t bytes = 0;
+  for (std::size_t size = 0; size <= 2 * Heap::SmallBlockMax + 8; ++size) {
+    for (int copy = 0; copy < 3; ++copy) {
+      auto* b = static_cast<std::uint8_t*>(HeapAlloc(size));
+      // As aligned as an object of that size can need.
+      std::size_t align = 1;
+      while (align < 16 && size % (align * 2) == 0 && size > 0) align *= 2;
+      ASSERT_EQ(reinterpret_cast<std::uintptr_t>(b) % align, 0u) << size;
+      std::memset(b, static_cast<int>(size & 0xFF), size);
+      blocks.emplace_back(b, size);
+      bytes += size;
+    }
+  }
+  EXPECT_EQ(pc.HeapInUse(), bytes);
+  EXPECT_EQ(pc.M.ProgramHeap.BlocksInUse(), blocks.size());
+  // Nothing written into one block reached another.
+  for (auto [b, size] : blocks)
+    for (std::size_t i = 0; i < size; ++i) ASSERT_EQ(b[i], static_cast<std::uint8_t>(size & 0xFF)) << size;
+  // Given back in another order, and taken again.
+  for (std::size_t i = 0; i < blocks.size(); i += 2) HeapRelease(blocks[i].first, blocks[i].second);
+  for (std::size_t i = 1; i < blocks.size(); i += 2) HeapRelease(blocks[i].first, blocks[i].second);
+  EXPECT_EQ(pc.HeapInUse(), 0u);
+  EXPECT_EQ(pc.M.ProgramHeap.BlocksInUse(), 0u);
+  EXPECT_EQ(pc.M.ProgramHeap.PeakBytes(), bytes);
+}
+
+TEST(Heap, FaultsOfTheProgramAreCaught) {
+  HeadlessPC pc;
+  void* small = HeapAlloc(24);
+  void* large = HeapAlloc(5000);
+  int onTheStack = 0;
+  void* foreign = std::malloc(24);
+  EXPECT_THROW(HeapRelease(small, 32), std::logic_error);
+  EXPECT_THROW(HeapRelease(large, 4999), std::logic_error);
+  EXPECT_THROW(HeapRelease(&onTheStack, sizeof onTheStack), std::logic_error);
+  EXPECT_THROW(HeapRelease(foreign, 24), std::logic_error);
+  EXPECT_THROW(HeapRelease(static_cast<std::uint8_t*>(small) + 8, 16), std::logic_error);
+  EXPECT_THROW(HeapRelease(nullptr, 1), std::logic_error);
+  HeapRelease(small, 24);
+  EXPECT_THROW(HeapRelease(small, 24), std::logic_error) << "given back already";
+  HeapRelease(large, 5000);
+  EXPECT_THROW(HeapRelease(large, 5000), std::logic_error) << "given back already";
+  EXPECT_EQ(pc.HeapInUse(), 0u);
+  std::free(foreign);
+}
+
+TEST(Heap, AMillionSmallBlocksCostTheirSizes) {
+  HeadlessPC pc({.HeapLimit = 40u << 20});
+  std::vector<void*> blocks;
+  for (int i = 0; i < 1000000; ++i) blocks.push_back(HeapAlloc(i % 3 == 0 ? 2 : i % 3 == 1 ? 24 : 88));
+  EXPECT_EQ(pc.HeapInUse(), 1000000u / 3 * (2 + 24 + 88) + 2);
+  for (int i = 0; i < 1000000; ++i) HeapRelease(blocks[i], i % 3 == 0 ? 2 : i % 3 == 1 ? 24 : 88);
+  EXPECT_EQ(pc.HeapInUse(), 0u);
+  // The limit counts the bytes asked for: the same blocks again fill what they filled.
+  EXPECT_EQ(ExitCodeOf([] {
+              for (;;) HeapAlloc(88);
+            }),
+            203);
+  EXPECT_EQ(pc.HeapInUse() / 88, (40u << 20) / 88);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(HeapDeathTest, AddressSanitizerSeesUsesAfterReleaseAndOverruns) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        HeadlessPC pc;
+        auto* b = static_cast<volatile std::uint8_t*>(HeapAlloc(24));
+        HeapRelease(const_cast<std::uint8_t*>(b), 24);
+        b[0] = 1;
+      },
+      "use-after-poison|heap-use-after-free");
+  EXPECT_DEATH(
+      {
+        HeadlessPC pc;
+        auto* b = static_cast<volatile std::uint8_t*>(HeapAlloc(13));
+        b[13] = 1;
+      },
+      "use-after-poison|heap-buffer-overflow");
+}
+#endif
 
 class TextFileTest : public ::testing::Test {
  protected:

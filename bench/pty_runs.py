@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Whole runs of the real quimbrel binary in a pseudo-terminal, and of SWI-Prolog on the
+same logic: start, load, the one question, the result, the end.
+
+For each workload of bench/workloads.h and each size, the rule file is written to a
+temporary directory; quimbrel runs in an 80x25 pseudo-terminal with TERM=xterm, the
+question is answered with its first value (Down, Enter), "n" declines the reasoning and
+"n" a further consultation. Measured: the wall time from the start to the question
+showing and to the process's end, and the process's peak resident memory (VmHWM, read at
+the last question).
+
+SWI-Prolog (swipl, if installed) consults the same knowledge base written as Prolog
+clauses of v(Attribute, Value) and proves the goal by its own backward chaining, the
+answer to the question being a fact:
+    chain:    v(aI, y) :- v(aI-1, y).        v(a0, y).       ?- v(aN, y).
+    fan:      v(g, yes) :- v(key, kI).      v(key, kN) :- v(start, yes).  v(start, yes).
+    wide:     v(qI, y) :- v(pI, y).          v(pN, y).       ?- v(qN, y).
+    premises: v(g, y) :- v(p1, y), ..., v(pN, y).   v(pI, y) :- v(s, y).   v(s, y).
+
+Usage: bench/pty_runs.py QUIMBREL_BINARY [--sizes 1000,10000,...] [--workloads chain,...]
+                         [--repeat K] [--no-prolog]
+Prints a Markdown table (best of K runs for time; memory of that run).
+"""
+import argparse
+import fcntl
+import os
+import pty
+import resource
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+
+def write_rules(path, kind, n):
+    with open(path, "w") as f:
+        w = f.write
+        if kind == "chain":
+            w("goal (a%d)\n" % n)
+            for i in range(1, n + 1):
+                w("if a%d = y then a%d = y.\n" % (i - 1, i))
+        elif kind == "fan":
+            w("goal (g)\nif start = yes then key = k%d.\n" % n)
+            for i in range(1, n + 1):
+                w("if key = k%d then g = yes.\n" % i)
+        elif kind == "wide":
+            w("goal (q%d)\n" % n)
+            for i in range(1, n + 1):
+                w("if p%d = y then q%d = y.\n" % (i, i))
+        elif kind == "premises":
+            w("goal (g)\nif s = y then p1 = y")
+            for i in range(2, n + 1):
+                w("\n& p%d = y" % i)
+            w(".\nif p1 = y")
+            for i in range(2, n + 1):
+                w("\n& p%d = y" % i)
+            w("\nthen g = y.\n")
+
+
+def write_prolog(path, kind, n):
+    with open(path, "w") as f:
+        w = f.write
+        w(":- style_check(-singleton).\n:- discontiguous v/2.\n")
+        if kind == "chain":
+            w("v(a0, y).\n")
+            for i in range(1, n + 1):
+                w("v(a%d, y) :- v(a%d, y).\n" % (i, i - 1))
+            goal = "v(a%d, y)" % n
+        elif kind == "fan":
+            w("v(start, yes).\nv(key, k%d) :- v(start, yes).\n" % n)
+            for i in range(1, n + 1):
+                w("v(g, yes) :- v(key, k%d).\n" % i)
+            goal = "v(g, yes)"
+        elif kind == "wide":
+            w("v(p%d, y).\n" % n)
+            for i in range(1, n + 1):
+                w("v(q%d, y) :- v(p%d, y).\n" % (i, i))
+            goal = "v(q%d, y)" % n
+        elif kind == "premises":
+            w("v(s, y).\n")
+            for i in range(1, n + 1):
+                w("v(p%d, y) :- v(s, y).\n" % i)
+            w("v(g, y) :- " + ", ".join("v(p%d, y)" % i for i in range(1, n + 1)) + ".\n")
+            goal = "v(g, y)"
+    return goal
+
+
+def run_quimbrel(binary, directory, name, timeout=600):
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    env = dict(os.environ, TERM="xterm")
+    start = time.monotonic()
+    pid = os.fork()
+    if pid == 0:
+        os.close(master)
+        os.setsid()
+        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+        for fd in (0, 1, 2):
+            os.dup2(slave, fd)
+        if slave > 2:
+            os.close(slave)
+        os.chdir(directory)
+        os.execve(binary, [binary, name], env)
+    os.close(slave)
+    seen = b""
+    asked = None
+    peak = 0
+    keys = [(b"value", b"\x1b[B\r"), (b"reasoning", b"n"), (b"consultation", b"n")]
+    while True:
+        ready, _, _ = select.select([master], [], [], 1.0)
+        if time.monotonic() - start > timeout:
+            os.kill(pid, 9)
+            raise RuntimeError("timeout waiting for %r; last output %r" % (keys[0][0] if keys else None, seen[-300:]))
+        if not ready:
+            continue
+        try:
+            data = os.read(master, 1 << 16)
+        except OSError:
+            break
+        if not data:
+            break
+        seen = (seen + data)[-4096:]
+        while keys and keys[0][0] in seen:
+            if asked is None:
+                asked = time.monotonic() - start
+            if len(keys) == 1:
+                # The peak is behind us (the reset only gives back). The kernel's own
+                # figure for the process, since rusage would count what the forked
+                # interpreter held before the exec.
+                peak = high_water(pid)
+            os.write(master, keys[0][1])
+            seen = seen[seen.index(keys[0][0]) + len(keys[0][0]):]
+            keys.pop(0)
+    _, status, usage = os.wait4(pid, 0)
+    total = time.monotonic() - start
+    os.close(master)
+    if os.waitstatus_to_exitcode(status) != 0 or keys:
+        raise RuntimeError("quimbrel did not end normally (status %d)" % status)
+    return asked, total, peak
+
+
+def high_water(pid):
+    """The process's peak resident memory in bytes (VmHWM)."""
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) * 1024
+    raise RuntimeError("no VmHWM")
+
+
+def run_prolog(path, goal):
+    # GNU time reports swipl's own peak: a child of this interpreter would count the
+    # interpreter's pages too.
+    timed = ["/usr/bin/time", "-f", "maxrss %M"] if os.path.exists("/usr/bin/time") else []
+    start = time.monotonic()
+    p = subprocess.run(timed + ["swipl", "-q", "-g",
+                        "consult('%s'), (%s -> writeln(yes) ; writeln(no))" % (path, goal), "-t", "halt"],
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    total = time.monotonic() - start
+    out = p.stdout.decode().strip()
+    if out != "yes":
+        raise RuntimeError("swipl: %r %r" % (out, p.stderr[-500:]))
+    rss = [line for line in p.stderr.decode().splitlines() if line.startswith("maxrss ")]
+    return total, int(rss[-1].split()[1]) * 1024 if rss else float("nan")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("binary")
+    ap.add_argument("--sizes", default="1000,10000,100000,1000000")
+    ap.add_argument("--workloads", default="chain,fan,wide,premises")
+    ap.add_argument("--repeat", type=int, default=3)
+    ap.add_argument("--no-prolog", action="store_true")
+    args = ap.parse_args()
+    binary = os.path.abspath(args.binary)
+    prolog = not args.no_prolog and shutil.which("swipl")
+    if not args.no_prolog and not prolog:
+        print("(swipl is not installed: no comparison)", file=sys.stderr)
+    sizes = [int(s) for s in args.sizes.split(",")]
+    directory = tempfile.mkdtemp(prefix="quimbrel-pty-")
+    print("| workload | N | to the question | whole run | peak RSS | RSS / N |" +
+          (" SWI-Prolog | SWI RSS | Quimbrel / SWI |" if prolog else ""))
+    print("|---|---:|---:|---:|---:|---:|" + ("---:|---:|---:|" if prolog else ""))
+    try:
+        for kind in args.workloads.split(","):
+            for n in sizes:
+                if kind == "premises" and n > 100000:
+                    continue
+                name = "%s-%d.rules" % (kind, n)
+                write_rules(os.path.join(directory, name), kind, n)
+                best = min((run_quimbrel(binary, directory, name) for _ in range(args.repeat)), key=lambda r: r[1])
+                row = "| %s | %s | %.3f s | %.3f s | %.1f MB | %d B |" % (
+                    kind, format(n, ","), best[0], best[1], best[2] / 1e6, best[2] / n)
+                if prolog:
+                    ppath = os.path.join(directory, "%s-%d.pl" % (kind, n))
+                    goal = write_prolog(ppath, kind, n)
+                    pbest = min((run_prolog(ppath, goal) for _ in range(args.repeat)), key=lambda r: r[0])
+                    row += " %.3f s | %.1f MB | %.2f |" % (pbest[0], pbest[1] / 1e6, best[1] / pbest[0])
+                    os.remove(ppath)
+                print(row, flush=True)
+                os.remove(os.path.join(directory, name))
+    finally:
+        shutil.rmtree(directory)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,44 @@
+// What quimbrel-kb reads: bytes in as a rule file, then "\xFF\xFF", then a file that is
+// read both as an answers file and as a case file. check analyses the rule file; every
+// case the case file holds is then consulted against it, as test does.
+#include <algorithm>
+#include <string_view>
+
+#include "fuzz_support.h"
+#include "kbtool/answers.h"
+#include "kbtool/case_files.h"
+#include "kbtool/case_run.h"
+#include "kbtool/checks.h"
+#include "kbtool/knowledge_base.h"
+
+namespace {
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t split = std::min(input.find("\xFF\xFF"), input.size());
+  const std::string rules = FuzzDirectory() + "/rules";
+  const std::string cases = FuzzDirectory() + "/cases";
+  WriteFile(rules, input.substr(0, split));
+  WriteFile(cases, input.substr(std::min(split + 2, input.size())));
+
+  CheckRuleFile(rules);
+  ReadAnswersFile(cases);
+  const CaseFile file = ReadCaseFile(cases);
+  RuleLines lines;
+  const LoadOutcome outcome = WithKnowledgeBase(rules, &lines, [&] {
+    for (const TestCase& c : file.Cases) RunCase(c, lines);
+  });
+  const int code = outcome.ExitCode;
+  if (code != 0 && code != 1 && code != 100 && code != 203) {
+    std::fprintf(stderr, "the knowledge base ended badly: exit code %d\n", code);
+    std::abort();
+  }
+  return 0;
+}
