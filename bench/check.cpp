@@ -1,4 +1,4 @@
-// quimbrel-kb check on large knowledge bases: a whole check of a generated rule file
+// quimbrel-kb check on large knowledge bases: a whole check of generated rule files
 // (loading included), and the analyses alone on knowledge bases built in memory, so that
 // their growth shows apart from the reader's.
 #include <benchmark/benchmark.h>
@@ -28,11 +28,24 @@ std::string PoolFileOf(int rules) {
   return s;
 }
 
+// A chain of derived attributes, two rules a link, down to one asked attribute: a file
+// that check finds nothing in, as most files should be.
+std::string ChainFileOf(int rules) {
+  std::string s = "goal (c0)\n";
+  for (int i = 0; i < rules / 2; ++i) {
+    const std::string next = std::to_string(i + 1), here = std::to_string(i);
+    s += "if c" + next + " = yes then c" + here + " = yes.\n";
+    s += "if c" + next + " = no then c" + here + " = no.\n";
+  }
+  return s + "prompt (c" + std::to_string(rules / 2) + ") = Is it so?\n";
+}
+
+template <std::string (*Shape)(int)>
 void CheckGeneratedFile(benchmark::State& state) {
   const int rules = static_cast<int>(state.range(0));
   std::string pattern = (std::filesystem::temp_directory_path() / "quimbrel-bench-XXXXXX").string();
   const std::string dir = mkdtemp(pattern.data());
-  std::ofstream(dir + "/rules.rules", std::ios::binary) << PoolFileOf(rules);
+  std::ofstream(dir + "/rules.rules", std::ios::binary) << Shape(rules);
   std::size_t findings = 0;
   for (auto _ : state) findings = CheckRuleFile(dir + "/rules.rules").Found.size();
   std::filesystem::remove_all(dir);
@@ -122,6 +135,7 @@ void CheckRulesOf(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(CheckGeneratedFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CheckGeneratedFile<PoolFileOf>)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CheckGeneratedFile<ChainFileOf>)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckRulesOf<Chain>)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckRulesOf<Fan>)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);

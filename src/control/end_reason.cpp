@@ -21,9 +21,10 @@ const char* StatementName(StatementKind kind) {
 // The file, as the user can name it again; control characters in it become glyphs, so
 // that nothing in a name reaches the terminal as a command.
 std::string Where(std::int32_t line = 0) {
-  std::string where = "quimbrel: " + Cp437ToUtf8(RuleFileName);
-  if (line > 0) where += ":" + std::to_string(line);
-  return where + ": ";
+  std::string where = "quimbrel: ";
+  where += Cp437ToUtf8(RuleFileName);
+  if (line > 0) where.append(":").append(std::to_string(line));
+  return where.append(": ");
 }
 
 std::string RuleFileReason(const LoadFailure& f) {

@@ -14,58 +14,59 @@
 
 namespace {
 
-// Results travel as texts: a length, ":" and the bytes; a list is its count and its items.
+// Results travel as text: a number is its digits and ":", a text its length and its
+// bytes, a list its count and its items.
+void PutNumber(std::string& out, std::size_t n) {
+  out += std::to_string(n);
+  out += ':';
+}
+
 void Put(std::string& out, std::string_view s) {
-  out += std::to_string(s.size()) + ":";
+  PutNumber(out, s.size());
   out += s;
 }
 
 void Put(std::string& out, const std::vector<std::string>& items) {
-  Put(out, std::to_string(items.size()));
+  PutNumber(out, items.size());
   for (const std::string& item : items) Put(out, item);
 }
 
 void PutResult(std::string& out, std::size_t index, const CaseResult& r) {
-  Put(out, std::to_string(index));
+  PutNumber(out, index);
   Put(out, r.Differences);
-  Put(out, r.Finished ? "1" : "0");
+  PutNumber(out, r.Finished);
   Put(out, r.Expectations);
-  std::vector<std::string> fired, answered;
-  for (std::int32_t n : r.Fired) fired.push_back(std::to_string(n));
+  PutNumber(out, r.Fired.size());
+  for (std::int32_t n : r.Fired) PutNumber(out, static_cast<std::size_t>(n));
+  PutNumber(out, r.Answered.size());
   for (const auto& [name, value] : r.Answered) {
-    answered.push_back(name);
-    answered.push_back(value);
+    Put(out, name);
+    Put(out, value);
   }
-  Put(out, fired);
-  Put(out, answered);
 }
 
 class Taker {
- private:
-  // The length before a text and its ":".
-  std::size_t Length() {
-    std::size_t length = 0;
-    const auto [end, error] = std::from_chars(In.data(), In.data() + In.size(), length);
-    if (error != std::errc() || end == In.data() + In.size() || *end != ':')
-      throw std::invalid_argument("no length");
-    In.remove_prefix(static_cast<std::size_t>(end - In.data()) + 1);
-    return length;
-  }
-
  public:
   explicit Taker(std::string_view in) : In(in) {}
   bool More() const { return !In.empty(); }
-  std::string Take() {
-    const std::size_t length = Length();
+  std::size_t Number() {
+    std::size_t n = 0;
+    const auto [end, error] = std::from_chars(In.data(), In.data() + In.size(), n);
+    if (error != std::errc() || end == In.data() + In.size() || *end != ':')
+      throw std::invalid_argument("no number");
+    In.remove_prefix(static_cast<std::size_t>(end - In.data()) + 1);
+    return n;
+  }
+  std::string Text() {
+    const std::size_t length = Number();
     if (length > In.size()) throw std::out_of_range("a result cut off");
     std::string s(In.substr(0, length));
     In.remove_prefix(length);
     return s;
   }
-  std::size_t Number() { return std::stoul(Take()); }
-  std::vector<std::string> List() {
+  std::vector<std::string> Texts() {
     std::vector<std::string> items(Number());
-    for (std::string& item : items) item = Take();
+    for (std::string& item : items) item = Text();
     return items;
   }
 
@@ -77,13 +78,16 @@ void TakeResults(std::string_view in, std::vector<CaseResult>& results) {
   Taker t(in);
   while (t.More()) {
     CaseResult& r = results.at(t.Number());
-    r.Differences = t.List();
-    r.Finished = t.Take() == "1";
-    r.Expectations = t.List();
-    for (const std::string& n : t.List()) r.Fired.push_back(std::stoi(n));
-    const std::vector<std::string> answered = t.List();
-    for (std::size_t i = 0; i + 1 < answered.size(); i += 2)
-      r.Answered.emplace_back(answered[i], answered[i + 1]);
+    r.Differences = t.Texts();
+    r.Finished = t.Number() == 1;
+    r.Expectations = t.Texts();
+    r.Fired.resize(t.Number());
+    for (std::int32_t& n : r.Fired) n = static_cast<std::int32_t>(t.Number());
+    const std::size_t answered = t.Number();
+    for (std::size_t i = 0; i < answered; ++i) {
+      std::string name = t.Text();
+      r.Answered.emplace_back(std::move(name), t.Text());
+    }
   }
 }
 

@@ -6,27 +6,19 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "control/startup.h"
 #include "kbtool/quiet_machine.h"
 #include "platform/machine.h"
 #include "reader/loader.h"
 
-std::size_t ToolHeapLimit() { return std::size_t{256} << 20; }
+std::size_t ToolHeapLimit() { return HostHeapLimit(); }
 
 LoadOutcome WithKnowledgeBase(const std::string& file, LoadListener* listener,
                               const std::function<void()>& work) {
   LoadOutcome outcome;
   SetLoadListener(listener);
-  // The program takes the first 64 characters of its argument: it is given the file's
-  // name alone, in the file's directory.
-  const std::filesystem::path path(file);
-  outcome.ExitCode = RunQuietly({path.filename().string()}, ToolHeapLimit(), [&] {
-    {
-      MachineLock lock;
-      TheMachine().WorkingDirectory = path.parent_path().string();
-    }
+  outcome.ExitCode = RunQuietly({file}, ToolHeapLimit(), [&] {
     StartValues();
     LoadRuleFile();
     if (work) work();

@@ -19,7 +19,7 @@ struct TracedToken {
 struct ClauseTrace {
   Position NameAt, ValueAt;  // the first token of each; ValueAt is the "=" for an empty value
   std::int32_t LastLine = 0;  // the line of the token that ended the clause
-  // The value's words that a value seldom holds: "=", a keyword, "then" in a conclusion,
+  // The value's words that a value seldom holds: "=", a keyword that begins a statement,
   // a misspelt "then" in a premise.
   std::vector<TracedToken> Suspicious;
 };
@@ -71,8 +71,9 @@ class LoadTrace : public LoadListener {
   void IntroEnded(std::int32_t line, std::int32_t column, const Text& dropped) override;
 
  private:
-  std::vector<TracedToken> Pending;  // the tokens of the clause being read
-  TracedToken LastToken;
+  std::vector<TracedToken> Pending;  // the tokens of the clause being read, in a rule only
+  bool InRule = false;
+  Position LastTokenAt;
   bool InSkippedRun = false;
   RuleTrace Reading;
 };

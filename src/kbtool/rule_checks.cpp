@@ -146,13 +146,13 @@ std::string SwallowedMessage(const ClauseCopy& c, bool conclusion, const TracedT
   const std::vector<TracedToken>& words = c.Trace.Suspicious;
   auto lower = [](const TracedToken& t) { return std::string(LowerCaseCopy(Text(t.Text)).View()); };
   const auto misspelt = std::find_if(words.begin(), words.end(), [&](const TracedToken& t) {
-    return lower(t) != "=" && lower(t) != "then" && MisspeltKeyword(lower(t)) == "then";
+    return MisspeltKeyword(lower(t)) == "then";
   });
   const auto keyword = std::find_if(words.begin(), words.end(), [&](const TracedToken& t) {
     return lower(t) != "=" && MisspeltKeyword(lower(t)).empty();
   });
   std::string swallowed;
-  if (keyword != words.end() && lower(*keyword) != "then")
+  if (keyword != words.end())
     swallowed = "the " + (lower(*keyword) == "if" ? std::string("rule") : lower(*keyword)) + " statement at line " +
                 std::to_string(keyword->At.Line);
   const std::string value = "value of " + Quoted(c.Name);
@@ -166,8 +166,7 @@ std::string SwallowedMessage(const ClauseCopy& c, bool conclusion, const TracedT
     return value + " holds " + Quoted(keyword->Text) + ": " + swallowed + " is read as part of it (is " +
            (conclusion ? "a full stop" : "\"then\"") + " missing?)";
   }
-  at = keyword != words.end() ? &*keyword : &words.front();
-  if (lower(*at) == "then") return value + " holds \"then\": is a full stop missing before it?";
+  at = &words.front();
   return value + " holds \"=\": is " + (conclusion ? "an \"&\" or a full stop" : "an \"&\" or \"then\"") +
          " missing before it?";
 }

@@ -22,11 +22,9 @@ PremiseSet PremisesOf(const RuleCopy& r) {
   return set;
 }
 
-// The attribute and a set of premises, as the bytes of their numbers.
-std::string Key(int attribute, const PremiseSet& set) {
-  std::string key(reinterpret_cast<const char*>(&attribute), sizeof attribute);
-  key.append(reinterpret_cast<const char*>(set.data()), set.size() * sizeof(int));
-  return key;
+// A set of premises as the bytes of its numbers.
+std::string Key(const PremiseSet& set) {
+  return std::string(reinterpret_cast<const char*>(set.data()), set.size() * sizeof(int));
 }
 
 std::vector<PremiseSet> SubsetsToTry(const PremiseSet& set) {
@@ -49,6 +47,14 @@ std::vector<PremiseSet> SubsetsToTry(const PremiseSet& set) {
     subsets.push_back(std::move(without));
   }
   return subsets;
+}
+
+// How many attributes a rule concludes.
+int ConcludedAttributes(const RuleCopy& r) {
+  std::vector<int> attributes;
+  for (const ClauseCopy& c : r.Conclusions) attributes.push_back(c.Attribute);
+  std::sort(attributes.begin(), attributes.end());
+  return static_cast<int>(std::unique(attributes.begin(), attributes.end()) - attributes.begin());
 }
 
 // The values Rule concludes for Attribute, sorted.
@@ -89,32 +95,35 @@ void Report(const KbCopy& kb, const RuleCopy& later, const RuleCopy& earlier, in
 }  // namespace
 
 void CheckShadowedRules(const KbCopy& kb, FileFindings& findings) {
-  std::unordered_map<std::string, int> firstWith;  // the first rule for an attribute with a set of premises
-  firstWith.reserve(kb.Rules.size() * 2);
-  for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
-    const RuleCopy& r = kb.Rules[i];
-    const PremiseSet set = PremisesOf(r);
-    const std::vector<PremiseSet> subsets = SubsetsToTry(set);
-    std::vector<int> attributes;
-    for (const ClauseCopy& c : r.Conclusions) attributes.push_back(c.Attribute);
-    std::sort(attributes.begin(), attributes.end());
-    attributes.erase(std::unique(attributes.begin(), attributes.end()), attributes.end());
-    // It fires for none of its attributes only when each of them has such an earlier rule.
-    int shadowedBy = -1, shadowedFor = -1;
-    bool everyAttribute = true;
-    for (int a : attributes) {
+  std::vector<PremiseSet> premises;
+  premises.reserve(kb.Rules.size());
+  for (const RuleCopy& r : kb.Rules) premises.push_back(PremisesOf(r));
+  // Each attribute's rules in turn, so that the sets looked up are the few of one attribute.
+  struct Shadow {
+    int Attributes = 0;  // of those the rule concludes, how many have such an earlier rule
+    int By = -1, For = -1;
+  };
+  std::vector<Shadow> shadows(kb.Rules.size());
+  for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
+    std::unordered_map<std::string, int> firstWith;  // the first rule for the attribute with a set
+    for (int r : kb.Attributes[a].ConcludedBy) {
       int earliest = -1;
-      for (const PremiseSet& subset : subsets) {
-        auto it = firstWith.find(Key(a, subset));
+      for (const PremiseSet& subset : SubsetsToTry(premises[r])) {
+        auto it = firstWith.find(Key(subset));
         if (it != firstWith.end() && (earliest < 0 || it->second < earliest)) earliest = it->second;
       }
-      if (earliest < 0) everyAttribute = false;
-      if (earliest >= 0 && shadowedBy < 0) {
-        shadowedBy = earliest;
-        shadowedFor = a;
+      if (earliest >= 0) {
+        Shadow& s = shadows[r];
+        ++s.Attributes;
+        if (s.By < 0) s = {s.Attributes, earliest, static_cast<int>(a)};
       }
+      firstWith.emplace(Key(premises[r]), r);
     }
-    if (everyAttribute && shadowedBy >= 0) Report(kb, r, kb.Rules[shadowedBy], shadowedFor, findings);
-    for (int a : attributes) firstWith.emplace(Key(a, set), static_cast<int>(i));
+  }
+  // It fires for none of its attributes only when each of them has such an earlier rule.
+  for (std::size_t r = 0; r < kb.Rules.size(); ++r) {
+    const Shadow& s = shadows[r];
+    if (s.By >= 0 && s.Attributes == ConcludedAttributes(kb.Rules[r]))
+      Report(kb, kb.Rules[r], kb.Rules[s.By], s.For, findings);
   }
 }

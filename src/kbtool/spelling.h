@@ -4,11 +4,13 @@
 #include <string>
 #include <string_view>
 
-// The number of edits (a character changed, added or removed, or two neighbours swapped)
-// from A to B when that is at most one; 2 otherwise.
-int SmallEditDistance(std::string_view a, std::string_view b);
+// How B is made from A by one slip of the pen, if it is.
+enum class Slip { None, Swapped, Added, Dropped, Changed };
+Slip OneSlip(std::string_view a, std::string_view b);
 
-// The keyword that Word (already in lower case) is a slip of the pen for, or empty.
+// The keyword that Word (already in lower case) is a slip of the pen for, or empty. Only
+// slips that make no everyday word count: "fi", "thne", "promt", "gaol", but not "it",
+// "the", "when" or "coal".
 std::string_view MisspeltKeyword(std::string_view word);
 
 // Text (code page 437) with case, blanks and hyphens set aside.

@@ -7,7 +7,9 @@
 // zone and a free slot is poisoned whole, so overruns and uses after release are still
 // reported.
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdlib>
@@ -286,4 +288,11 @@ void Heap::Release(void* block, std::size_t size) {
   }
   InUse -= size;
   --Blocks;
+}
+
+std::size_t HostHeapLimit() {
+  constexpr std::size_t Least = std::size_t{256} << 20;
+  const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return Least;
+  return std::max(Least, static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(pageSize));
 }

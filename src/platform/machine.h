@@ -98,6 +98,11 @@ class Heap {
   std::uint64_t SerialNumber;
 };
 
+// The limit a program's heap gets on this host: past it the heap is exhausted (exit code
+// 203) rather than the host's memory taken without end. Half of the physical memory,
+// never less than 256 MiB, so that any knowledge base that fits in memory loads.
+std::size_t HostHeapLimit();
+
 class Machine {
  public:
   static constexpr int Columns = 80, Rows = 25;

@@ -41,7 +41,7 @@ void AskFileName(RuleScanner& scanner) {
   scanner.FileName = std::string(ReadLine().View());
   ClearRegion(19 * 256 + 20, CurrentAttr);  // where a long name's echo ran on to
   // "." names a directory, which never opens: the not-found message follows.
-  if (scanner.FileName.empty()) scanner.FileName = ".";
+  if (scanner.FileName.empty()) scanner.FileName.push_back('.');
 }
 
 // Writes Name at the cursor, wrapping as the console does, but no further than the end

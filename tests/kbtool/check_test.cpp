@@ -37,6 +37,7 @@ struct FixtureCase {
 // inside it; both are told.
 const FixtureCase FixtureCases[] = {
     {"clean.rules", {}},
+    {"words-in-values.rules", {}},
     {"missing-full-stop.rules", {"5:4 warning single-answer", "6:1 warning swallowed-statement"}},
     {"missing-then.rules", {"6:19 warning swallowed-statement"}},
     {"missing-ampersand.rules", {"5:26 warning swallowed-statement", "7:21 warning single-answer"}},

@@ -94,3 +94,14 @@ TEST(Graph, ALongChainKeepsItsLinesShort) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Graph, DotQuotesNamesAndValuesThatHoldQuotesAndBackslashes) {
+  const ToolRun r = RunTool({"graph", TempFile("quotes.rules", "goal (x)\nif a\"b = c\\d then x = y.\n")});
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_NE(r.Out.find("[label=\"a\\\"b\", shape=ellipse"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("r1 -> a0 [label=\"c\\\\d\"];"), std::string::npos) << r.Out;
+}
+
+}  // namespace

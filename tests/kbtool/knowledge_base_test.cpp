@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,22 @@ TEST(KnowledgeBase, AFileThatCannotBeReadSaysWhy) {
   EXPECT_EQ(UnreadableReason(Examples + "car.rules"), "");
   EXPECT_NE(UnreadableReason(Examples + "missing.rules"), "");
   EXPECT_NE(UnreadableReason(Examples), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KnowledgeBase, ARuleFileDeepInLongDirectoriesLoadsFromItsWholePath) {
+  std::string dir = testing::TempDir() + std::string(120, 'a') + "/" + std::string(150, 'b');
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/umbrella.rules";
+  std::filesystem::copy_file(Examples + "umbrella.rules", path,
+                             std::filesystem::copy_options::overwrite_existing);
+  int rules = -1;
+  const LoadOutcome outcome = WithKnowledgeBase(path, nullptr, [&] { rules = RuleList.Count; });
+  EXPECT_EQ(outcome.ExitCode, 0);
+  EXPECT_EQ(rules, 3);
 }
 
 }  // namespace

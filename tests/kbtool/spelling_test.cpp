@@ -1,0 +1,31 @@
+#include "kbtool/spelling.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(Spelling, SlipsOfThePenForKeywordsButNoEverydayWords) {
+  const struct {
+    const char* Word;
+    const char* Keyword;  // "" for none
+  } cases[] = {
+      {"fi", "if"},       {"thne", "then"},   {"tehn", "then"},  {"thenn", "then"}, {"promt", "prompt"},
+      {"pormpt", "prompt"}, {"propmt", "prompt"}, {"prompts", "prompt"}, {"gaol", "goal"}, {"goall", "goal"},
+      {"itnro", "intro"}, {"inro", "intro"},  {"intor", "intro"},
+      {"it", ""},         {"is", ""},         {"of", ""},        {"the", ""},       {"when", ""},
+      {"than", ""},       {"them", ""},       {"coal", ""},      {"goa", ""},       {"if", ""},
+      {"then", ""},       {"a", ""},          {"", ""},          {"prom", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MisspeltKeyword(c.Word), std::string_view(c.Keyword)) << c.Word;
+}
+
+TEST(Spelling, FoldingSetsAsideCaseBlanksAndHyphens) {
+  EXPECT_EQ(Folded("Bone-Dry"), Folded("bone dry"));
+  EXPECT_EQ(Folded("Soggy"), "soggy");
+  EXPECT_NE(Folded("damp"), Folded("dry"));
+  EXPECT_EQ(Folded("\x8e"), "\x8e");  // letters above code 127 keep their case, as the program's do
+}
+
+}  // namespace
