@@ -5,7 +5,8 @@ that run's and no run finds memory warm from another; prints a Markdown table.
 
 Usage: bench/whole_runs.py BUILD_DIR [--sizes 1000,...] [--workloads chain,...] [--repeat K]
 (BUILD_DIR: a Release build with -DQUIMBREL_BENCH=ON.) Time figures are the best of K
-processes; the growth column is the whole run's time over the one at a tenth of the size.
+processes (the median of them beside it); the growth column is the best whole run's time
+over the best one at a tenth of the size.
 """
 import argparse
 import json
@@ -21,9 +22,9 @@ def main():
     ap.add_argument("--repeat", type=int, default=5)
     args = ap.parse_args()
     bench = os.path.join(args.build, "bench", "bench_consultation")
-    print("| workload | N | whole run | to the question | question to result | reset and end |"
-          " growth | heap / N | peak RSS | RSS / N |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    print("| workload | N | whole run (best) | median | to the question | question to result |"
+          " reset and end | growth | heap / N | peak RSS | RSS / N |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for kind in args.workloads.split(","):
         previous = None
         for n in [int(s) for s in args.sizes.split(",")]:
@@ -40,8 +41,9 @@ def main():
             best = min(runs, key=lambda b: b["whole_s"])
             growth = "%.1fx" % (best["whole_s"] / previous) if previous else ""
             previous = best["whole_s"]
-            print("| %s | %s | %.4f s | %.4f s | %.4f s | %.4f s | %s | %.0f B | %.1f MB | %.0f B |" % (
-                kind, format(n, ","), best["whole_s"], best["load_s"], best["solve_s"], best["reset_s"], growth,
+            median = sorted(b["whole_s"] for b in runs)[len(runs) // 2]
+            print("| %s | %s | %.4f s | %.4f s | %.4f s | %.4f s | %.4f s | %s | %.0f B | %.1f MB | %.0f B |" % (
+                kind, format(n, ","), best["whole_s"], median, best["load_s"], best["solve_s"], best["reset_s"], growth,
                 best["heap_per_n"], min(b["rss_peak"] for b in runs) / 1e6, min(b["rss_per_n"] for b in runs)), flush=True)
 
 
