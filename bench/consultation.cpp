@@ -117,11 +117,13 @@ void Register() {
   for (const workloads::Workload& w : workloads::All) {
     const long largest = std::string(w.Name) == "premises" ? 100000 : 1000000;
     for (long n = 1000; n <= largest; n *= 10) {
-      auto* b = benchmark::RegisterBenchmark(w.Name, [&w](benchmark::State& s) { WholeRun(s, w); })
-                    ->Arg(n)
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime();
-      if (n >= 100000) b->Iterations(n >= 1000000 ? 1 : 3);
+      // One run each, as the program makes one: a second run in the same process would
+      // find the memory of the first one's warm (bench/whole_runs.py repeats processes).
+      benchmark::RegisterBenchmark(w.Name, [&w](benchmark::State& s) { WholeRun(s, w); })
+          ->Arg(n)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(1);
     }
   }
 }

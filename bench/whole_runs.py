@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Whole headless runs of bench_consultation, each workload and size in a process of its
-own, so that the process's peak resident memory is that run's; prints a Markdown table.
+own (one run, as the program makes one), so that the process's peak resident memory is
+that run's and no run finds memory warm from another; prints a Markdown table.
 
 Usage: bench/whole_runs.py BUILD_DIR [--sizes 1000,...] [--workloads chain,...] [--repeat K]
 (BUILD_DIR: a Release build with -DQUIMBREL_BENCH=ON.) Time figures are the best of K
@@ -17,7 +18,7 @@ def main():
     ap.add_argument("build")
     ap.add_argument("--sizes", default="1000,10000,100000,1000000")
     ap.add_argument("--workloads", default="chain,fan,wide,premises")
-    ap.add_argument("--repeat", type=int, default=3)
+    ap.add_argument("--repeat", type=int, default=5)
     args = ap.parse_args()
     bench = os.path.join(args.build, "bench", "bench_consultation")
     print("| workload | N | whole run | to the question | question to result | reset and end |"

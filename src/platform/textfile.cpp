@@ -71,6 +71,17 @@ bool HoldsUtf8(int fd) {
   return carried == 0 && nonAscii;
 }
 
+// The bytes that end a run of characters taken as they are: the line ends, character 26,
+// and in a UTF-8 file the bytes that begin or continue a sequence.
+struct RunEndTables {
+  bool Bytes[256] = {}, Utf8[256] = {};
+  constexpr RunEndTables() {
+    for (int b : {int{'\n'}, int{'\r'}, EndOfFileChar}) Bytes[b] = Utf8[b] = true;
+    for (int b = 0x80; b < 0x100; ++b) Utf8[b] = true;
+  }
+};
+constexpr RunEndTables RunEnds;
+
 std::uint8_t* BufferOf(TextFile& f) { return f.Buffer ? f.Buffer : f.Small; }
 std::size_t SizeOf(TextFile& f) { return f.Buffer ? f.BufferSize : sizeof f.Small; }
 
@@ -178,12 +189,9 @@ void ReadTextLine(TextFile& f, Text& line) {
     }
     // A run of bytes that are characters as they are, taken from the buffer at once.
     const std::uint8_t* buffer = BufferOf(f);
+    const bool* stops = f.DecodeUtf8 ? RunEnds.Utf8 : RunEnds.Bytes;
     std::size_t end = f.Position + 1;
-    while (end < f.Filled) {
-      const std::uint8_t b = buffer[end];
-      if (b == '\n' || b == '\r' || b == EndOfFileChar || (b >= 0x80 && f.DecodeUtf8)) break;
-      ++end;
-    }
+    while (end < f.Filled && !stops[buffer[end]]) ++end;
     const std::size_t room = static_cast<std::size_t>(Text::MaxLength - line.Length());
     const std::size_t run = end - f.Position;
     if (run > room) f.LineCut = true;
