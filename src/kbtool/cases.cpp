@@ -170,7 +170,7 @@ int TestCommand(int argc, char** argv) {
   }
   for (const CaseFile& f : files)
     for (const TestCase& c : f.Cases) cases.push_back(&c);
-  if (const std::string reason = UnreadableReason(o.File); !reason.empty()) {
+  if (const std::string reason = UnusableRuleFileReason(o.File); !reason.empty()) {
     std::fprintf(stderr, "quimbrel-kb test: %s: %s\n", o.File.c_str(), reason.c_str());
     return FailedExitCode;
   }

@@ -53,12 +53,14 @@ void PrintQuote(const FileFindings& findings, Position at, const PrintStyle& sty
   if (!style.Quote || at.Line <= 0 || at.Line > static_cast<std::int32_t>(findings.Lines.size())) return;
   const std::string& line = findings.Lines[at.Line - 1];
   const std::string number = std::to_string(at.Line);
-  std::fprintf(to, " %5s | %s\n", number.c_str(), Shown(line).c_str());
+  const int width = std::max(5, static_cast<int>(number.size()));
+  std::fprintf(to, " %*s | %s\n", width, number.c_str(), Shown(line).c_str());
   if (at.Column <= 0) return;
   std::string pad;
   for (std::int32_t i = 0; i + 1 < at.Column; ++i)
     pad += i < static_cast<std::int32_t>(line.size()) && line[i] == '\t' ? '\t' : ' ';
-  std::fprintf(to, " %5s | %s%s^%s\n", "", pad.c_str(), style.Colour ? CaretColour : "", style.Colour ? Plain : "");
+  std::fprintf(to, " %*s | %s%s^%s\n", width, "", pad.c_str(), style.Colour ? CaretColour : "",
+               style.Colour ? Plain : "");
 }
 
 void PrintOne(const FileFindings& findings, const Finding& f, const PrintStyle& style, std::FILE* to) {

@@ -244,7 +244,7 @@ int RunCommand(int argc, char** argv) {
   std::variant<RunOptions, int> parsed = ParseOptions(argc, argv);
   if (const int* code = std::get_if<int>(&parsed)) return *code;
   const RunOptions& o = std::get<RunOptions>(parsed);
-  if (const std::string reason = UnreadableReason(o.File); !reason.empty()) {
+  if (const std::string reason = UnusableRuleFileReason(o.File); !reason.empty()) {
     Complain(o.File + ": " + reason);
     return RuleFileExitCode;
   }

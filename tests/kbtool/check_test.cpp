@@ -257,11 +257,17 @@ namespace {
 
 TEST(CheckCommand, AFifoIsNoRuleFileAndHoldsNothingUp) {
   const std::string fifo = TempPath("check.fifo");
+  const std::string cases = TempFile("fifo.cases", "case: any\n  expect: x = y\n");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const ToolRun r = RunTool({"check", fifo});
+  const std::vector<std::vector<std::string>> commands = {
+      {"check", fifo}, {"graph", fifo}, {"run", fifo}, {"test", fifo, cases}};
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[0]);
+    const ToolRun r = RunTool(command);
+    EXPECT_EQ(r.ExitCode, command[0] == "check" || command[0] == "graph" ? 2 : 1);
+    EXPECT_NE(r.Err.find(fifo + ": not a regular file"), std::string::npos) << r.Err;
+  }
   std::remove(fifo.c_str());
-  EXPECT_EQ(r.ExitCode, 2);
-  EXPECT_NE(r.Err.find(fifo + ": not a regular file"), std::string::npos) << r.Err;
 }
 
 // Beyond a dozen premises only some of a rule's subsets are looked up: the same set, one

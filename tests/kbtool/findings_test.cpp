@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "kbtool/json.h"
 
@@ -45,6 +46,15 @@ TEST(Findings, TheCaretFollowsTabsAndCountsCharactersOfTheLine) {
     const std::string location = "x.rules:1" + (c.Column > 0 ? ":" + std::to_string(c.Column) : std::string());
     EXPECT_EQ(Printed(OneWarning(c.Line, c.Column), {}), location + ": warning: words skipped [skipped-words]\n" + c.Quote);
   }
+}
+
+TEST(Findings, ALongLineNumberWidensTheMargin) {
+  FileFindings findings{.File = "x.rules", .Lines = std::vector<std::string>(123456, "fi a = b")};
+  findings.Add({123456, 4}, Severity::Warning, "skipped-words", "words skipped");
+  EXPECT_EQ(Printed(findings, {}),
+            "x.rules:123456:4: warning: words skipped [skipped-words]\n"
+            " 123456 | fi a = b\n"
+            "        |    ^\n");
 }
 
 TEST(Findings, ColourMarksTheLocationTheSeverityAndTheCaret) {

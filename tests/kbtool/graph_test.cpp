@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "kbtool/checks.h"
+#include "kbtool/drawings.h"
 #include "tool_process.h"
 
 namespace {
@@ -102,6 +106,35 @@ TEST(Graph, DotQuotesNamesAndValuesThatHoldQuotesAndBackslashes) {
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_NE(r.Out.find("[label=\"a\\\"b\", shape=ellipse"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("r1 -> a0 [label=\"c\\\\d\"];"), std::string::npos) << r.Out;
+}
+
+}  // namespace
+
+namespace {
+
+// Every walk of the tool keeps its own stack: a chain far deeper than a thread's stack
+// would allow a recursion is checked and drawn.
+TEST(Graph, AChainOfAHundredThousandRulesIsCheckedAndDrawn) {
+  constexpr int Depth = 100000;
+  std::string rules = "goal (c0)\nprompt (c" + std::to_string(Depth) + ") = Is it so?\n";
+  for (int i = 0; i < Depth; ++i) rules += "if c" + std::to_string(i + 1) + " = yes then c" + std::to_string(i) + " = yes.\n";
+  const TracedLoad load(TempFile("deep.rules", rules));
+  ASSERT_EQ(load.Outcome.ExitCode, 0);
+  FileFindings findings;
+  CheckRules(load.Kb, findings);
+  ASSERT_EQ(findings.Found.size(), 1u);
+  EXPECT_EQ(findings.Found[0].Code, "single-answer");
+  EXPECT_EQ(findings.Found[0].At.Line, Depth + 2);
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* to = open_memstream(&text, &size);
+  WriteTree(load.Kb, to);
+  WriteDot(load.Kb, "deep.rules", to);
+  std::fclose(to);
+  const std::string drawn(text, size);
+  std::free(text);
+  EXPECT_NE(drawn.find("(depth 200000) c100000: asked \"Is it so?\"\n"), std::string::npos);
+  EXPECT_NE(drawn.find("r100000 -> a"), std::string::npos);
 }
 
 }  // namespace
