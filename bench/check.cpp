@@ -11,22 +11,9 @@
 #include <vector>
 
 #include "kbtool/checks.h"
+#include "workloads.h"
 
 namespace {
-
-// The load benchmark's shape: two premises and two conclusions a rule over a pool of
-// attributes, so that rules repeat one another and many are found shadowed.
-std::string PoolFileOf(int rules) {
-  std::string s = "! generated rule file !\nintro = A generated file.\ngoal (c0)\n";
-  s += "prompt (a0) = What is the first attribute?\n";
-  for (int i = 0; i < rules; ++i) {
-    auto n = [i](int m) { return std::to_string(i % m); };
-    s += "if a" + n(53) + " = v" + n(17) + " & b" + n(41) + " = w" + n(13) + "\n";
-    s += "then c" + n(97) + " = x" + n(11) + " & d" + n(29) + " = y" + n(7) + ".  ! rule " +
-         std::to_string(i + 1) + " !\n";
-  }
-  return s;
-}
 
 // A chain of derived attributes, two rules a link, down to one asked attribute: a file
 // that check finds nothing in, as most files should be.
@@ -135,7 +122,7 @@ void CheckRulesOf(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(CheckGeneratedFile<PoolFileOf>)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CheckGeneratedFile<workloads::PoolFile>)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckGeneratedFile<ChainFileOf>)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckRulesOf<Chain>)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckRulesOf<Fan>)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);

@@ -8,46 +8,20 @@
 #include <memory>
 #include <string>
 
-#include "kb/index.h"
+#include "control/startup.h"
 #include "kb/records.h"
 #include "platform/headless/headless.h"
 #include "reader/loader.h"
 #include "reader/scanner.h"
+#include "workloads.h"
 
 namespace {
-
-// Two premises and two conclusions a rule, over a pool of 220 attributes with up to 17
-// values each, the way a large hand-written file reuses its names; with comments, a
-// prompt and an intro so that every statement kind is read.
-std::string RuleFileOf(int rules) {
-  std::string s = "! generated rule file !\nintro = A generated file.\ngoal (c0)\n";
-  s += "prompt (a0) = What is the first attribute?\n";
-  for (int i = 0; i < rules; ++i) {
-    auto n = [i](int m) { return std::to_string(i % m); };
-    s += "if a" + n(53) + " = v" + n(17) + " & b" + n(41) + " = w" + n(13) + "\n";
-    s += "then c" + n(97) + " = x" + n(11) + " & d" + n(29) + " = y" + n(7) + ".  ! rule " +
-         std::to_string(i + 1) + " !\n";
-  }
-  return s;
-}
-
-void StartValues() {
-  AttributeList.Init();
-  FiredList.Init();
-  IntroList.Init();
-  RuleList.Init();
-  kb_index::Reset();
-  GoalName = Text();
-  GoalDefined = IntroDefined = false;
-  RuleCount = 0;
-  LineNumber = 0;
-}
 
 void LoadGeneratedFile(benchmark::State& state) {
   const int rules = static_cast<int>(state.range(0));
   std::string pattern = (std::filesystem::temp_directory_path() / "quimbrel-bench-XXXXXX").string();
   std::string dir = mkdtemp(pattern.data());
-  std::ofstream(dir + "/rules.rul", std::ios::binary) << RuleFileOf(rules);
+  std::ofstream(dir + "/rules.rul", std::ios::binary) << workloads::PoolFile(rules);
   std::size_t heap = 0, peak = 0;
   for (auto _ : state) {
     state.PauseTiming();

@@ -84,6 +84,22 @@ inline void Premises(Writer& out, long n) {
   out << "\nthen g = y.\n";
 }
 
+// Two premises and two conclusions a rule, over a pool of 220 attributes with up to 17
+// values each, the way a large hand-written file reuses its names (so that rules repeat
+// one another and many are shadowed); with comments, a prompt and an intro so that every
+// statement kind is read.
+inline std::string PoolFile(int rules) {
+  std::string s = "! generated rule file !\nintro = A generated file.\ngoal (c0)\n";
+  s += "prompt (a0) = What is the first attribute?\n";
+  for (int i = 0; i < rules; ++i) {
+    auto n = [i](int m) { return std::to_string(i % m); };
+    s += "if a" + n(53) + " = v" + n(17) + " & b" + n(41) + " = w" + n(13) + "\n";
+    s += "then c" + n(97) + " = x" + n(11) + " & d" + n(29) + " = y" + n(7) + ".  ! rule " +
+         std::to_string(i + 1) + " !\n";
+  }
+  return s;
+}
+
 // "Name<n> = Value".
 inline std::string Numbered(const char* name, long n, const char* value) {
   std::string s(name);
