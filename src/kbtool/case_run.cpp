@@ -7,13 +7,6 @@
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& items, const char* between) {
-  std::string joined;
-  for (const std::string& item : items)
-    joined += (joined.empty() ? "" : between) + Cp437ToUtf8(item);
-  return joined;
-}
-
 std::string Numbers(const std::vector<std::int32_t>& numbers) {
   std::string listed;
   for (std::int32_t n : numbers) {
@@ -53,8 +46,8 @@ void CompareValues(const TestCase& t, const Consultation& c, std::vector<std::st
   if (expected == actual) return;
   std::vector<std::string> written;
   for (const ExpectedValue& v : t.Values) written.push_back(v.Value);
-  AddDifference(out, "", Cp437ToUtf8(c.Goal) + " = " + Joined(written, ", "),
-                Cp437ToUtf8(c.Goal) + " = " + Joined(shown, ", "));
+  AddDifference(out, "", Cp437ToUtf8(c.Goal) + " = " + ListedValues(written),
+                Cp437ToUtf8(c.Goal) + " = " + ListedValues(shown));
 }
 
 }  // namespace
@@ -85,7 +78,7 @@ CaseResult RunCase(const TestCase& t, const RuleLines& lines) {
     std::vector<std::string> asked;
     for (const Question& q : c.Asked) asked.push_back(q.Name);
     if (asked != *t.Asked)
-      AddDifference(r.Differences, " asked", Joined(*t.Asked, ", "), Joined(asked, ", "));
+      AddDifference(r.Differences, " asked", ListedValues(*t.Asked), ListedValues(asked));
   }
   if (t.Fired && c.Fired != *t.Fired)
     AddDifference(r.Differences, " fired", Numbers(*t.Fired), Numbers(c.Fired));

@@ -91,7 +91,10 @@ std::string RuleAndLine(std::int32_t rule, const RuleLines& lines) {
 
 std::string ListedValues(const std::vector<std::string>& values) {
   std::string listed;
-  for (const std::string& v : values) listed += (listed.empty() ? "" : ", ") + Cp437ToUtf8(v);
+  for (const std::string& v : values) {
+    if (!listed.empty()) listed += ", ";
+    listed += Cp437ToUtf8(v);
+  }
   return listed;
 }
 

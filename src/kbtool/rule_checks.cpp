@@ -191,8 +191,9 @@ void CheckCycles(const KbCopy& kb, FileFindings& findings) {
     if (cycle.Attributes.empty()) continue;
     std::string path, rules;
     for (std::size_t i = 0; i < cycle.Attributes.size(); ++i) {
-      path += kb.Attributes[cycle.Attributes[i]].Name + " -> ";
-      rules += (i ? ", " : "") + std::to_string(kb.Rules[cycle.Rules[i]].Number);
+      path.append(kb.Attributes[cycle.Attributes[i]].Name).append(" -> ");
+      if (i) rules += ", ";
+      rules += std::to_string(kb.Rules[cycle.Rules[i]].Number);
     }
     const std::string& start = kb.Attributes[cycle.Attributes[0]].Name;
     path += start;
