@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "kbtool/case_files.h"
-#include "kbtool/case_workers.h"
+#include "kbtool/test/case_files.h"
+#include "kbtool/test/case_workers.h"
 
 namespace {
 

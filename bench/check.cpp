@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kbtool/checks.h"
+#include "kbtool/check/checks.h"
 #include "workloads.h"
 
 namespace {

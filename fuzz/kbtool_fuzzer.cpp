@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "kbtool/answers.h"
-#include "kbtool/case_files.h"
-#include "kbtool/case_run.h"
-#include "kbtool/checks.h"
-#include "kbtool/knowledge_base.h"
+#include "kbtool/common/answers.h"
+#include "kbtool/test/case_files.h"
+#include "kbtool/test/case_run.h"
+#include "kbtool/check/checks.h"
+#include "kbtool/common/knowledge_base.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include "platform/dos.h"
 #include "platform/text.h"
 #include "screen/regions.h"
+#include "version.h"
 
 inline const Text TitleText = "Quimbrel";
-inline constexpr const char* VersionText = "V1.7.1";
+inline constexpr const char* VersionText = "V" QUIMBREL_VERSION;
 inline constexpr std::uint8_t MainForeground = 7;
 inline constexpr std::uint8_t MainBackground = 1;
 inline constexpr std::uint8_t MainAttr = MainBackground * 16 + MainForeground;

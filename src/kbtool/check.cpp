@@ -4,8 +4,8 @@
 #include <variant>
 #include <vector>
 
-#include "kbtool/arguments.h"
-#include "kbtool/checks.h"
+#include "kbtool/common/arguments.h"
+#include "kbtool/check/checks.h"
 #include "kbtool/commands.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <variant>
 #include <vector>
 
-#include "kbtool/arguments.h"
+#include "kbtool/common/arguments.h"
 #include "kbtool/commands.h"
-#include "kbtool/drawings.h"
-#include "kbtool/kb_copy.h"
-#include "kbtool/rule_file_errors.h"
+#include "kbtool/graph/drawings.h"
+#include "kbtool/common/kb_copy.h"
+#include "kbtool/common/load_errors.h"
 
 namespace {
 

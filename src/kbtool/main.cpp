@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kbtool/commands.h"
+#include "version.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (std::strcmp(name, "--version") == 0) {
-    std::puts("quimbrel-kb 1.7.1");
+    std::puts("quimbrel-kb " QUIMBREL_VERSION);
     return 0;
   }
   for (const Subcommand& s : Subcommands)

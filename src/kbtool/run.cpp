@@ -10,15 +10,15 @@
 
 #include "inference/solver.h"
 #include "kb/records.h"
-#include "kbtool/arguments.h"
-#include "kbtool/case_files.h"
+#include "kbtool/common/arguments.h"
+#include "kbtool/test/case_files.h"
 #include "kbtool/commands.h"
-#include "kbtool/consultation_by_value.h"
-#include "kbtool/consultation_report.h"
-#include "kbtool/explanations.h"
-#include "kbtool/knowledge_base.h"
-#include "kbtool/rule_file_errors.h"
-#include "kbtool/terminal_question.h"
+#include "kbtool/common/consultation_by_value.h"
+#include "kbtool/run/consultation_report.h"
+#include "kbtool/run/explanations.h"
+#include "kbtool/common/knowledge_base.h"
+#include "kbtool/common/load_errors.h"
+#include "kbtool/run/terminal_question.h"
 #include "platform/cp437.h"
 
 namespace {

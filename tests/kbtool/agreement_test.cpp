@@ -9,10 +9,10 @@
 
 #include "inference/display.h"
 #include "inference/rule_run.h"
-#include "kbtool/answers.h"
-#include "kbtool/case_files.h"
-#include "kbtool/consultation_by_value.h"
-#include "kbtool/knowledge_base.h"
+#include "kbtool/common/answers.h"
+#include "kbtool/test/case_files.h"
+#include "kbtool/common/consultation_by_value.h"
+#include "kbtool/common/knowledge_base.h"
 #include "tool_process.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // Answers are read as the rule file reader reads names and values, so that an answer
 // written naturally matches the value the knowledge base holds.
-#include "kbtool/answers.h"
+#include "kbtool/common/answers.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "kbtool/consultation_by_value.h"
-#include "kbtool/knowledge_base.h"
+#include "kbtool/common/consultation_by_value.h"
+#include "kbtool/common/knowledge_base.h"
 #include "tool_process.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "control/startup.h"
-#include "kbtool/checks.h"
+#include "kbtool/check/checks.h"
 #include "tool_process.h"
 #include "platform/headless/headless.h"
 

@@ -1,4 +1,4 @@
-#include "kbtool/findings.h"
+#include "kbtool/common/findings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kbtool/json.h"
+#include "kbtool/common/json.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "kbtool/checks.h"
-#include "kbtool/drawings.h"
+#include "kbtool/check/checks.h"
+#include "kbtool/graph/drawings.h"
 #include "tool_process.h"
 
 namespace {

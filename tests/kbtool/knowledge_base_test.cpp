@@ -1,4 +1,4 @@
-#include "kbtool/knowledge_base.h"
+#include "kbtool/common/knowledge_base.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kbtool/spelling.h"
+#include "kbtool/common/spelling.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,228 @@
+// Findings of the rules: what a consultation of the loaded knowledge base will do.
+#include <algorithm>
+#include <unordered_map>
+
+#include "kbtool/check/checks.h"
+#include "kbtool/common/dependencies.h"
+#include "kbtool/common/spelling.h"
+#include "reader/scanner.h"
+
+namespace {
+
+std::string RuleName(const RuleCopy& r) { return "rule " + std::to_string(r.Number); }
+
+// A note that would point where its finding does tells nothing more.
+void AddNoteElsewhere(Finding& f, Position at, std::string message) {
+  if (at.Line != f.At.Line || at.Column != f.At.Column) f.AddNote(at, std::move(message));
+}
+
+bool Earlier(Position a, Position b) {
+  return b.Line == 0 || (a.Line != 0 && (a.Line != b.Line ? a.Line < b.Line : a.Column < b.Column));
+}
+
+// Where each attribute is first named: its first clause, or else its prompt or the goal.
+std::vector<Position> FirstMentions(const KbCopy& kb) {
+  std::vector<Position> first(kb.Attributes.size());
+  auto mention = [&](int a, Position at) {
+    if (a >= 0 && Earlier(at, first[a])) first[a] = at;
+  };
+  for (const RuleCopy& r : kb.Rules) {
+    for (const ClauseCopy& c : r.Premises) mention(c.Attribute, c.Trace.NameAt);
+    for (const ClauseCopy& c : r.Conclusions) mention(c.Attribute, c.Trace.NameAt);
+  }
+  for (std::size_t a = 0; a < kb.Attributes.size(); ++a)
+    if (first[a].Line == 0) first[a] = kb.Attributes[a].PromptAt;
+  if (kb.GoalAttribute >= 0 && first[kb.GoalAttribute].Line == 0) first[kb.GoalAttribute] = kb.GoalAt;
+  return first;
+}
+
+void CheckGoal(const KbCopy& kb, FileFindings& findings) {
+  if (kb.GoalAttribute >= 0 && !kb.Attributes[kb.GoalAttribute].ConcludedBy.empty()) return;
+  findings.Add(kb.GoalAt, Severity::Warning, "goal-not-concluded",
+               "no rule concludes the goal " + Quoted(kb.Goal) + ": it will simply be asked");
+}
+
+void CheckAsked(const KbCopy& kb, const Reach& reach, const std::vector<Position>& first, FileFindings& findings) {
+  for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
+    const AttributeCopy& attribute = kb.Attributes[a];
+    if (!reach.Attributes[a] || attribute.Concluded || static_cast<int>(a) == kb.GoalAttribute) continue;
+    const AskingPremise asker = reach.FirstAskedBy[a];
+    // The rule whose explanation the first question shows.
+    const auto noteAskedFirst = [&](Finding& f) {
+      if (asker.Rule < 0) return;
+      const RuleCopy& r = kb.Rules[asker.Rule];
+      AddNoteElsewhere(f, r.Premises[asker.Premise].Trace.NameAt, RuleName(r) + " asks for it first");
+    };
+    if (!attribute.HasPrompt) {
+      Finding& f = findings.Add(first[a], Severity::Warning, "no-prompt",
+                                Quoted(attribute.Name) + " is asked but has no prompt: the user sees " +
+                                    Quoted("What is the value of " + attribute.Name + "?"));
+      noteAskedFirst(f);
+    }
+    if (attribute.LegalValues.size() == 1) {
+      Finding& f = findings.Add(first[a], Severity::Warning, "single-answer",
+                                Quoted(attribute.Name) + " is asked with a single answer, " +
+                                    Quoted(attribute.LegalValues.front()) + ": the user cannot answer otherwise");
+      noteAskedFirst(f);
+    }
+  }
+}
+
+void CheckReach(const KbCopy& kb, const Reach& reach, FileFindings& findings) {
+  if (kb.GoalAttribute < 0) return;
+  for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
+    if (reach.Rules[i]) continue;
+    const RuleCopy& r = kb.Rules[i];
+    findings.Add(r.At, Severity::Warning, "unreached-rule",
+                 RuleName(r) + " is never tried: the goal " + Quoted(kb.Goal) + " does not depend on " +
+                     Quoted(r.Conclusions.front().Name));
+  }
+  for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
+    const AttributeCopy& attribute = kb.Attributes[a];
+    if (!attribute.HasPrompt || reach.Attributes[a]) continue;
+    const std::string why = attribute.LegalValues.empty()
+                                ? "no rule names " + Quoted(attribute.Name)
+                                : "the goal " + Quoted(kb.Goal) + " does not depend on " + Quoted(attribute.Name);
+    findings.Add(attribute.PromptAt, Severity::Warning, attribute.LegalValues.empty() ? "unused-prompt" : "unreached-prompt",
+                 "prompt for " + Quoted(attribute.Name) + " is never shown: " + why);
+  }
+}
+
+void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFindings& findings) {
+  std::unordered_map<std::string, std::size_t> names;
+  for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
+    auto [it, fresh] = names.emplace(Folded(kb.Attributes[a].Name), a);
+    if (fresh) continue;
+    const std::size_t other = it->second;
+    Finding& f = findings.Add(first[a], Severity::Warning, "similar-names",
+                              "attribute " + Quoted(kb.Attributes[a].Name) + " differs from " +
+                                  Quoted(kb.Attributes[other].Name) +
+                                  " only in case, blanks or hyphens: they are two attributes");
+    f.AddNote(first[other], Quoted(kb.Attributes[other].Name) + " is named here");
+  }
+  // Each value's first mention, per attribute, in the order of the file.
+  struct Spelling {
+    std::string Value;
+    Position At;
+  };
+  std::unordered_map<std::string, Spelling> spellings;  // attribute and folded value
+  std::vector<bool> seen(kb.Pairs);
+  for (const RuleCopy& r : kb.Rules) {
+    for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
+      for (const ClauseCopy& c : *clauses) {
+        if (seen[c.Pair]) continue;
+        seen[c.Pair] = true;
+        std::string folded = std::to_string(c.Attribute);
+        (folded += '\n') += Folded(c.Value);
+        auto [it, fresh] = spellings.emplace(std::move(folded), Spelling{c.Value, c.Trace.ValueAt});
+        if (fresh) continue;
+        Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "similar-values",
+                                  "value " + Quoted(c.Value) + " of " + Quoted(c.Name) + " differs from " +
+                                      Quoted(it->second.Value) +
+                                      " only in case, blanks or hyphens: they are two values");
+        f.AddNote(it->second.At, Quoted(it->second.Value) + " is named here");
+      }
+    }
+  }
+}
+
+void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
+  std::vector<bool> concluded(kb.Pairs);
+  for (const RuleCopy& r : kb.Rules)
+    for (const ClauseCopy& c : r.Conclusions) concluded[c.Pair] = true;
+  for (const RuleCopy& r : kb.Rules) {
+    for (const ClauseCopy& c : r.Premises) {
+      if (!kb.Attributes[c.Attribute].Concluded || concluded[c.Pair]) continue;
+      findings.Add(c.Trace.ValueAt, Severity::Warning, "unconcluded-value",
+                   "no rule concludes " + Quoted(c.Name + " = " + c.Value) + ": " + RuleName(r) +
+                       " can hold only if " + Quoted(c.Name) + " is asked");
+    }
+  }
+}
+
+// A word a value seldom holds tells what the statement lost: its "then", its full stop
+// or an "&"; the statement after it may then be read as part of the value.
+std::string SwallowedMessage(const ClauseCopy& c, bool conclusion, const TracedToken*& at) {
+  const std::vector<TracedToken>& words = c.Trace.Suspicious;
+  auto lower = [](const TracedToken& t) { return std::string(LowerCaseCopy(Text(t.Text)).View()); };
+  const auto misspelt = std::find_if(words.begin(), words.end(), [&](const TracedToken& t) {
+    return MisspeltKeyword(lower(t)) == "then";
+  });
+  const auto keyword = std::find_if(words.begin(), words.end(), [&](const TracedToken& t) {
+    return lower(t) != "=" && MisspeltKeyword(lower(t)).empty();
+  });
+  std::string swallowed;
+  if (keyword != words.end())
+    swallowed = "the " + (lower(*keyword) == "if" ? std::string("rule") : lower(*keyword)) + " statement at line " +
+                std::to_string(keyword->At.Line);
+  const std::string value = "value of " + Quoted(c.Name);
+  if (!conclusion && misspelt != words.end()) {
+    at = &*misspelt;
+    return value + " holds " + Quoted(misspelt->Text) + " (a misspelt \"then\"?): it runs on to the next \"then\"" +
+           (swallowed.empty() ? "" : ", over " + swallowed);
+  }
+  if (!swallowed.empty()) {
+    at = &*keyword;
+    return value + " holds " + Quoted(keyword->Text) + ": " + swallowed + " is read as part of it (is " +
+           (conclusion ? "a full stop" : "\"then\"") + " missing?)";
+  }
+  at = &words.front();
+  return value + " holds \"=\": is " + (conclusion ? "an \"&\" or a full stop" : "an \"&\" or \"then\"") +
+         " missing before it?";
+}
+
+void CheckSwallowedStatements(const KbCopy& kb, FileFindings& findings) {
+  for (const RuleCopy& r : kb.Rules) {
+    for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
+      for (const ClauseCopy& c : *clauses) {
+        if (c.Trace.Suspicious.empty()) continue;
+        const TracedToken* at = nullptr;
+        const std::string message = SwallowedMessage(c, clauses == &r.Conclusions, at);
+        Finding& f = findings.Add(at->At, Severity::Warning, "swallowed-statement", message);
+        f.AddNote(c.Trace.ValueAt, "the value of " + Quoted(c.Name) + " in " + RuleName(r) + " begins here");
+      }
+    }
+  }
+}
+
+void CheckCycles(const KbCopy& kb, FileFindings& findings) {
+  constexpr std::size_t NotedRules = 10;
+  for (const Cycle& cycle : FindCycles(kb)) {
+    if (cycle.Attributes.empty()) continue;
+    std::string path, rules;
+    for (std::size_t i = 0; i < cycle.Attributes.size(); ++i) {
+      path.append(kb.Attributes[cycle.Attributes[i]].Name).append(" -> ");
+      if (i) rules += ", ";
+      rules += std::to_string(kb.Rules[cycle.Rules[i]].Number);
+    }
+    const std::string& start = kb.Attributes[cycle.Attributes[0]].Name;
+    path += start;
+    const RuleCopy& r = kb.Rules[cycle.Rules[0]];
+    Finding& f = findings.Add(r.At, Severity::Warning, "cycle",
+                              Quoted(start) + " depends on itself: " + Quoted(path) + " (rule" +
+                                  (cycle.Rules.size() > 1 ? "s " : " ") + rules +
+                                  "); a premise that meets an attribute still being derived fails, so the solver "
+                                  "may ask " + Quoted(start) + " instead of deriving it");
+    for (std::size_t i = 1; i < cycle.Rules.size() && i <= NotedRules; ++i) {
+      const RuleCopy& next = kb.Rules[cycle.Rules[i]];
+      const std::string& concluded = kb.Attributes[cycle.Attributes[i]].Name;
+      const std::string& needed = kb.Attributes[cycle.Attributes[(i + 1) % cycle.Attributes.size()]].Name;
+      f.AddNote(next.At, RuleName(next) + " concludes " + Quoted(concluded) + " from " + Quoted(needed));
+    }
+  }
+}
+
+}  // namespace
+
+void CheckRules(const KbCopy& kb, FileFindings& findings) {
+  const Reach reach = WalkFromGoal(kb);
+  const std::vector<Position> first = FirstMentions(kb);
+  CheckGoal(kb, findings);
+  CheckAsked(kb, reach, first, findings);
+  CheckReach(kb, reach, findings);
+  CheckSpellings(kb, first, findings);
+  CheckUnconcludedValues(kb, findings);
+  CheckSwallowedStatements(kb, findings);
+  CheckShadowedRules(kb, findings);
+  CheckCycles(kb, findings);
+}

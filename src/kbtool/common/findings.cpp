@@ -1,0 +1,134 @@
+#include "kbtool/common/findings.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "kbtool/common/json.h"
+#include "platform/cp437.h"
+
+namespace {
+
+const char* SeverityName(Severity level) {
+  switch (level) {
+    case Severity::Error: return "error";
+    case Severity::Warning: return "warning";
+    case Severity::Note: return "note";
+  }
+  return "";
+}
+
+const char* SeverityColour(Severity level) {
+  switch (level) {
+    case Severity::Error: return "\033[1;31m";
+    case Severity::Warning: return "\033[1;35m";
+    case Severity::Note: return "\033[1;36m";
+  }
+  return "";
+}
+
+constexpr const char* Bold = "\033[1m";
+constexpr const char* CaretColour = "\033[1;32m";
+constexpr const char* Plain = "\033[0m";
+
+// A line of the file as the screen would show its glyphs, tabs kept so that the caret
+// line can follow them.
+std::string Shown(const std::string& cp437) {
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t tab; (tab = cp437.find('\t', start)) != std::string::npos; start = tab + 1)
+    out += Cp437ToUtf8(std::string_view(cp437).substr(start, tab - start)) + "\t";
+  return out + Cp437ToUtf8(std::string_view(cp437).substr(start));
+}
+
+std::string Location(const std::string& file, Position at) {
+  std::string s = file;
+  if (at.Line > 0) (s += ':') += std::to_string(at.Line);
+  if (at.Line > 0 && at.Column > 0) (s += ':') += std::to_string(at.Column);
+  return s;
+}
+
+void PrintQuote(const FileFindings& findings, Position at, const PrintStyle& style, std::FILE* to) {
+  if (!style.Quote || at.Line <= 0 || at.Line > static_cast<std::int32_t>(findings.Lines.size())) return;
+  const std::string& line = findings.Lines[at.Line - 1];
+  const std::string number = std::to_string(at.Line);
+  const int width = std::max(5, static_cast<int>(number.size()));
+  std::fprintf(to, " %*s | %s\n", width, number.c_str(), Shown(line).c_str());
+  if (at.Column <= 0) return;
+  std::string pad;
+  for (std::int32_t i = 0; i + 1 < at.Column; ++i)
+    pad += i < static_cast<std::int32_t>(line.size()) && line[i] == '\t' ? '\t' : ' ';
+  std::fprintf(to, " %*s | %s%s^%s\n", width, "", pad.c_str(), style.Colour ? CaretColour : "",
+               style.Colour ? Plain : "");
+}
+
+void PrintOne(const FileFindings& findings, const Finding& f, const PrintStyle& style, std::FILE* to) {
+  const std::string where = Location(findings.File, f.At);
+  if (style.Colour) {
+    std::fprintf(to, "%s%s:%s %s%s:%s %s [%s]\n", Bold, where.c_str(), Plain, SeverityColour(f.Level),
+                 SeverityName(f.Level), Plain, f.Message.c_str(), f.Code.c_str());
+  } else {
+    std::fprintf(to, "%s: %s: %s [%s]\n", where.c_str(), SeverityName(f.Level), f.Message.c_str(), f.Code.c_str());
+  }
+  PrintQuote(findings, f.At, style, to);
+}
+
+void PrintJsonObject(const std::string& file, const Finding& f, bool& first, std::FILE* to) {
+  std::fprintf(to, "%s\n  {\"file\": %s, \"line\": %d, \"column\": %d, \"severity\": \"%s\", \"code\": %s, \"message\": %s}",
+               first ? "" : ",", JsonString(file).c_str(), f.At.Line, f.At.Column, SeverityName(f.Level),
+               JsonString(f.Code).c_str(), JsonString(f.Message).c_str());
+  first = false;
+}
+
+bool Before(const Finding& a, const Finding& b) {
+  return a.At.Line != b.At.Line ? a.At.Line < b.At.Line : a.At.Column < b.At.Column;
+}
+
+}  // namespace
+
+std::string Quoted(std::string_view cp437) {
+  std::string quoted = "\"";
+  quoted += Cp437ToUtf8(cp437);
+  return quoted += '"';
+}
+
+void Finding::AddNote(Position at, std::string message) {
+  Notes.push_back({.At = at, .Level = Severity::Note, .Code = Code, .Message = std::move(message)});
+}
+
+Finding& FileFindings::Add(Position at, Severity level, std::string code, std::string message) {
+  Found.push_back({.At = at, .Level = level, .Code = std::move(code), .Message = std::move(message)});
+  return Found.back();
+}
+
+void FileFindings::Sort() { std::stable_sort(Found.begin(), Found.end(), Before); }
+
+int FileFindings::Count(Severity level) const {
+  return static_cast<int>(std::count_if(Found.begin(), Found.end(), [&](const Finding& f) { return f.Level == level; }));
+}
+
+bool ColourWanted(std::FILE* to) {
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour && *noColour) return false;
+  return isatty(fileno(to)) == 1;
+}
+
+void PrintText(const FileFindings& findings, const PrintStyle& style, std::FILE* to) {
+  for (const Finding& f : findings.Found) {
+    PrintOne(findings, f, style, to);
+    for (const Finding& note : f.Notes) PrintOne(findings, note, style, to);
+  }
+}
+
+void PrintJson(const std::vector<FileFindings>& files, std::FILE* to) {
+  bool first = true;
+  std::fputs("[", to);
+  for (const FileFindings& file : files) {
+    for (const Finding& f : file.Found) {
+      PrintJsonObject(file.File, f, first, to);
+      for (const Finding& note : f.Notes) PrintJsonObject(file.File, note, first, to);
+    }
+  }
+  std::fputs(first ? "]\n" : "\n]\n", to);
+}

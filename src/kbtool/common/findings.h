@@ -1,0 +1,52 @@
+// What check finds in a rule file, and how it prints it: "FILE:LINE:COLUMN: severity:
+// message [code]" with the source line and a caret under the column, as compilers do,
+// or all of it as one JSON array for machines.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kbtool/common/position.h"
+
+enum class Severity : std::uint8_t { Error, Warning, Note };
+
+struct Finding {
+  Position At;
+  Severity Level = Severity::Warning;
+  std::string Code;     // a short name of the kind, e.g. "skipped-words"
+  std::string Message;  // UTF-8
+  std::vector<Finding> Notes;
+
+  // A note of this finding's kind at At.
+  void AddNote(Position at, std::string message);
+};
+
+// The findings of one file, and the lines to quote them with.
+struct FileFindings {
+  std::string File;
+  std::vector<std::string> Lines;  // as read (code page 437), line N at N - 1
+  std::vector<Finding> Found;
+
+  Finding& Add(Position at, Severity level, std::string code, std::string message);
+  // Orders the findings by position, keeping each one's notes with it.
+  void Sort();
+  int Count(Severity level) const;
+};
+
+// A name, value or text of the file (code page 437) in double quotes, as UTF-8.
+std::string Quoted(std::string_view cp437);
+
+struct PrintStyle {
+  bool Colour = false;
+  bool Quote = true;  // the source line and a caret under each finding
+};
+
+// Colour only on a terminal, and never when NO_COLOR is set.
+bool ColourWanted(std::FILE* to);
+
+void PrintText(const FileFindings& findings, const PrintStyle& style, std::FILE* to);
+// One JSON object a finding, notes as findings of their own right after it.
+void PrintJson(const std::vector<FileFindings>& files, std::FILE* to);

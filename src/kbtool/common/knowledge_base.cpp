@@ -1,0 +1,47 @@
+#include "kbtool/common/knowledge_base.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "control/startup.h"
+#include "kbtool/common/quiet_machine.h"
+#include "platform/machine.h"
+#include "reader/loader.h"
+
+std::size_t ToolHeapLimit() { return HostHeapLimit(); }
+
+LoadOutcome WithKnowledgeBase(const std::string& file, LoadListener* listener,
+                              const std::function<void()>& work) {
+  LoadOutcome outcome;
+  SetLoadListener(listener);
+  outcome.ExitCode = RunQuietly({file}, ToolHeapLimit(), [&] {
+    StartValues();
+    LoadRuleFile();
+    if (work) work();
+  });
+  SetLoadListener(nullptr);
+  outcome.Failure = LastLoadFailure;
+  return outcome;
+}
+
+std::string UnreadableReason(const std::string& file) {
+  // Non-blocking, so that a FIFO without a writer cannot hold the tool at the open.
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return std::strerror(errno);
+  struct stat st {};
+  const bool directory = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  close(fd);
+  return directory ? std::strerror(EISDIR) : std::string();
+}
+
+std::string UnusableRuleFileReason(const std::string& file) {
+  if (std::string reason = UnreadableReason(file); !reason.empty()) return reason;
+  struct stat st {};
+  if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return "not a regular file (the program opens only those)";
+  return "";
+}

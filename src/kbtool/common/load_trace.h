@@ -1,0 +1,79 @@
+// Where the reader found each part of a rule file: the listener that keeps, in ordinary
+// memory beside the program's lists, the lines and columns its records do not hold.
+// Texts are kept as read (code page 437).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kbtool/common/position.h"
+#include "reader/load_events.h"
+
+struct TracedToken {
+  std::string Text;
+  Position At;
+};
+
+struct ClauseTrace {
+  Position NameAt, ValueAt;  // the first token of each; ValueAt is the "=" for an empty value
+  std::int32_t LastLine = 0;  // the line of the token that ended the clause
+  // The value's words that a value seldom holds: "=", a keyword that begins a statement,
+  // a misspelt "then" in a premise.
+  std::vector<TracedToken> Suspicious;
+};
+
+struct RuleTrace {
+  Position At;  // its "if"
+  std::vector<ClauseTrace> Premises, Conclusions;
+};
+
+struct StatementTrace {
+  StatementKind Kind = StatementKind::Rule;
+  Position At;  // its keyword
+  std::string Name;  // a prompt's attribute or the goal
+  Position NameAt;   // the goal's name
+};
+
+struct SkippedRun {
+  std::vector<TracedToken> Words;  // passed over one after another on one line
+};
+
+struct IntroEnd {
+  Position Stop;  // the full stop; Column 0 when it ran to the end of the file
+  std::string Dropped;  // the rest of the full stop's line
+};
+
+class LoadTrace : public LoadListener {
+ public:
+  std::vector<std::string> Lines;          // line N at N - 1
+  std::vector<std::int32_t> CutLines;      // lines longer than a text
+  std::vector<RuleTrace> Rules;            // rule N at N - 1
+  std::vector<StatementTrace> Prompts, Goals, Intros;
+  std::vector<SkippedRun> Skipped;
+  std::optional<Position> UnclosedComment;
+  std::optional<IntroEnd> IntroStop;
+  Position StatementAt;  // the keyword of the statement read last
+  std::optional<LoadFailure> Failure;
+  Position FailureAt;  // the token where the failure was noticed
+
+  void StatementBegun(StatementKind kind, std::int32_t line) override;
+  void RuleRead(const Rule& rule, std::int32_t line) override;
+  void LoadFailed(const LoadFailure& failure) override;
+  void LineRead(std::int32_t line, const Text& text, bool cut) override;
+  void TokenTaken(const Text& token, std::int32_t line, std::int32_t column) override;
+  void WordSkipped(const Text& word) override;
+  void ClauseRead(const Text& name, const Text& value, bool isConclusion) override;
+  void PromptRead(const Text& name) override;
+  void GoalRead(const Text& name, bool duplicate) override;
+  void CommentUnclosed(std::int32_t line, std::int32_t column) override;
+  void IntroEnded(std::int32_t line, std::int32_t column, const Text& dropped) override;
+
+ private:
+  std::vector<TracedToken> Pending;  // the tokens of the clause being read, in a rule only
+  bool InRule = false;
+  Position LastTokenAt;
+  bool InSkippedRun = false;
+  RuleTrace Reading;
+};

@@ -1,0 +1,156 @@
+#include "kbtool/graph/drawings.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "kbtool/common/dependencies.h"
+#include "platform/cp437.h"
+
+namespace {
+
+// A DOT string: UTF-8 in double quotes, with its quotes and backslashes escaped.
+std::string DotString(const std::string& cp437) {
+  std::string out = "\"";
+  for (char c : Cp437ToUtf8(cp437)) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// "rule 3" over "line 12"; DOT's own line break, which no text of the file can hold.
+std::string RuleLabel(const RuleCopy& r) {
+  return std::string("\"rule ") + std::to_string(r.Number) + "\\nline " + std::to_string(r.At.Line) + "\"";
+}
+
+// Node names: "a" and an attribute's index, "r" and a rule's number.
+std::string NodeName(char kind, int n) {
+  std::string name(1, kind);
+  name += std::to_string(n);
+  return name;
+}
+std::string AttributeNode(int a) { return NodeName('a', a); }
+std::string RuleNode(const RuleCopy& r) { return NodeName('r', r.Number); }
+
+void WriteAttributeNodes(const KbCopy& kb, const Reach& reach, std::FILE* to) {
+  for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
+    const AttributeCopy& attribute = kb.Attributes[a];
+    std::string style;
+    if (static_cast<int>(a) == kb.GoalAttribute) {
+      style = "shape=doubleoctagon, style=filled, fillcolor=\"#ffe8a0\"";
+    } else if (attribute.Concluded) {
+      style = "shape=box, style=\"rounded,filled\", fillcolor=\"#dde8ff\"";
+    } else {
+      style = "shape=ellipse, style=filled, fillcolor=\"#e4f4dc\"";
+    }
+    if (attribute.HasPrompt) style += ", tooltip=" + DotString(attribute.Prompt + "?");
+    if (!reach.Attributes[a]) style += ", color=grey, fontcolor=grey";
+    std::fprintf(to, "  %s [label=%s, %s];\n", AttributeNode(static_cast<int>(a)).c_str(),
+                 DotString(attribute.Name).c_str(), style.c_str());
+  }
+}
+
+void WriteRules(const KbCopy& kb, const Reach& reach, std::FILE* to) {
+  for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
+    const RuleCopy& r = kb.Rules[i];
+    const std::string grey = reach.Rules[i] ? "" : ", color=grey, fontcolor=grey";
+    std::fprintf(to, "  %s [label=%s, shape=box, fontsize=9, margin=\"0.04,0.02\", tooltip=%s%s];\n",
+                 RuleNode(r).c_str(), RuleLabel(r).c_str(),
+                 DotString(RuleText(r)).c_str(), grey.c_str());
+    std::vector<int> concluded;
+    for (const ClauseCopy& c : r.Conclusions) {
+      if (std::find(concluded.begin(), concluded.end(), c.Attribute) != concluded.end()) continue;
+      concluded.push_back(c.Attribute);
+      std::fprintf(to, "  %s -> %s [label=%s, dir=back%s];\n", AttributeNode(c.Attribute).c_str(), RuleNode(r).c_str(),
+                   DotString(c.Value).c_str(), grey.c_str());
+    }
+    for (const ClauseCopy& c : r.Premises)
+      std::fprintf(to, "  %s -> %s [label=%s%s];\n", RuleNode(r).c_str(), AttributeNode(c.Attribute).c_str(),
+                   DotString(c.Value).c_str(), grey.c_str());
+  }
+}
+
+// One row of the tree: an attribute or a rule, at a depth.
+struct TreeRow {
+  bool IsRule = false;
+  int Index = 0;
+  int Depth = 0;
+};
+
+// Deeper rows stay at this indentation and tell their depth, so that a long chain of
+// rules gives lines of bounded length.
+constexpr int DeepestIndent = 30;
+
+std::string Indent(int depth) {
+  std::string indent(static_cast<std::size_t>(std::min(depth, DeepestIndent)) * 2, ' ');
+  if (depth > DeepestIndent) indent += "(depth " + std::to_string(depth) + ") ";
+  return indent;
+}
+
+void WriteAttributeRow(const KbCopy& kb, int a, int depth, bool again, std::FILE* to) {
+  const AttributeCopy& attribute = kb.Attributes[a];
+  std::string text = attribute.Name;
+  if (a == kb.GoalAttribute) text += ": the goal";
+  if (again) {
+    text += " (see above)";
+  } else if (!attribute.Concluded && a != kb.GoalAttribute) {
+    text += attribute.HasPrompt ? ": asked \"" + attribute.Prompt + "?\"" : ": asked";
+  }
+  std::fprintf(to, "%s%s\n", Indent(depth).c_str(), Cp437ToUtf8(text).c_str());
+}
+
+void WriteRuleRow(const RuleCopy& r, int depth, std::FILE* to) {
+  std::fprintf(to, "%srule %d, line %d: %s\n", Indent(depth).c_str(), r.Number, r.At.Line,
+               Cp437ToUtf8(RuleText(r)).c_str());
+}
+
+}  // namespace
+
+void WriteDot(const KbCopy& kb, const std::string& title, std::FILE* to) {
+  const Reach reach = WalkFromGoal(kb);
+  std::fprintf(to, "digraph %s {\n", DotString(title).c_str());
+  std::fputs("  graph [rankdir=TB, fontname=\"Helvetica\", nodesep=0.25, ranksep=0.35];\n"
+             "  node [fontname=\"Helvetica\", fontsize=11];\n"
+             "  edge [fontname=\"Helvetica\", fontsize=9, color=\"#555555\"];\n",
+             to);
+  WriteAttributeNodes(kb, reach, to);
+  WriteRules(kb, reach, to);
+  if (kb.GoalAttribute >= 0) std::fprintf(to, "  { rank=source; %s; }\n", AttributeNode(kb.GoalAttribute).c_str());
+  std::fputs("}\n", to);
+}
+
+void WriteTree(const KbCopy& kb, std::FILE* to) {
+  const Reach reach = WalkFromGoal(kb);
+  if (kb.GoalAttribute < 0) {
+    std::fprintf(to, "%s: the goal, asked: no rule names it\n", Cp437ToUtf8(kb.Goal).c_str());
+  } else {
+    std::vector<bool> shown(kb.Attributes.size());
+    std::vector<TreeRow> stack{{false, kb.GoalAttribute, 0}};
+    while (!stack.empty()) {
+      const TreeRow row = stack.back();
+      stack.pop_back();
+      if (row.IsRule) {
+        const RuleCopy& r = kb.Rules[row.Index];
+        WriteRuleRow(r, row.Depth, to);
+        std::vector<int> named;
+        for (const ClauseCopy& c : r.Premises)
+          if (std::find(named.begin(), named.end(), c.Attribute) == named.end()) named.push_back(c.Attribute);
+        for (auto it = named.rbegin(); it != named.rend(); ++it) stack.push_back({false, *it, row.Depth + 1});
+        continue;
+      }
+      const bool again = shown[row.Index];
+      WriteAttributeRow(kb, row.Index, row.Depth, again, to);
+      if (again) continue;
+      shown[row.Index] = true;
+      const std::vector<int>& rules = kb.Attributes[row.Index].ConcludedBy;
+      for (auto it = rules.rbegin(); it != rules.rend(); ++it) stack.push_back({true, *it, row.Depth + 1});
+    }
+  }
+  bool heading = false;
+  for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
+    if (reach.Rules[i]) continue;
+    if (!heading) std::fputs("not reached from the goal:\n", to);
+    heading = true;
+    WriteRuleRow(kb.Rules[i], 1, to);
+  }
+}

@@ -1,0 +1,212 @@
+// quimbrel-kb test: the cases of case files against a knowledge base, each a consultation
+// with its answers and what it must give.
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <thread>
+#include <variant>
+
+#include "kbtool/common/arguments.h"
+#include "kbtool/test/case_files.h"
+#include "kbtool/test/case_workers.h"
+#include "kbtool/commands.h"
+#include "kbtool/common/kb_copy.h"
+#include "kbtool/common/knowledge_base.h"
+#include "kbtool/common/load_errors.h"
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr int FailedExitCode = 1;
+
+const char* const Help = R"(usage: quimbrel-kb test FILE CASES... [OPTIONS]
+
+Runs every case of the case files CASES against the knowledge base FILE: a consultation
+with the case's answers, compared with what the case expects. One line a case, then a
+summary.
+
+A case file (comments between "!", as in rule files):
+  case: flat battery
+    cranking = nothing or a click
+    dashboard = dim or flickering
+    expect: advice = charge the battery or start the car with jump leads
+    expect-asked: cranking
+    expect-asked: dashboard
+    expect-fired: 13 21 18 8 2
+expect: lines take the goal's values in any order, expect-ordered: lines in the result
+line's order; the optional expect-asked: lines give the questions in the order asked,
+and expect-fired: the fired rules in firing order.
+
+options:
+  -j N, --jobs N   run the cases in N processes (default: one per core)
+  --update         rewrite the expectations of failing cases from what they gave
+  --coverage       list the rules that no case fired and the values no case answered
+
+exit codes:
+  0  every case passed
+  1  a case failed, or the rule file cannot be used
+  2  usage, or a case file that cannot be read
+)";
+
+struct TestOptions {
+  std::string File;
+  std::vector<std::string> CaseFiles;
+  int Jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  bool Update = false, Coverage = false;
+};
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "quimbrel-kb test: %s\ntry 'quimbrel-kb test --help'\n", message.c_str());
+  return UsageExitCode;
+}
+
+std::optional<int> JobCount(const std::string& text) {
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+    return {};
+  const int jobs = std::stoi(text);
+  return jobs >= 1 ? std::optional<int>(jobs) : std::nullopt;
+}
+
+std::variant<TestOptions, int> ParseOptions(int argc, char** argv) {
+  TestOptions o;
+  Arguments args(argc, argv);
+  std::vector<std::string> operands;
+  while (!args.Done() && args.Error.empty()) {
+    std::optional<std::string> jobs;
+    if (args.Flag("--help") || args.Flag("-h")) {
+      std::fputs(Help, stdout);
+      return 0;
+    } else if ((jobs = args.Option("-j")) || (jobs = args.Option("--jobs"))) {
+      std::optional<int> count = JobCount(*jobs);
+      if (!count) return UsageError("-j takes a number of processes from 1, not '" + *jobs + "'");
+      o.Jobs = *count;
+    } else if (args.Flag("--update")) {
+      o.Update = true;
+    } else if (args.Flag("--coverage")) {
+      o.Coverage = true;
+    } else if (args.IsOption()) {
+      const std::string option = args.Take();
+      // -j4 as well as -j 4
+      if (option.compare(0, 2, "-j") != 0 || !JobCount(option.substr(2)))
+        return UsageError("unknown option " + option);
+      o.Jobs = *JobCount(option.substr(2));
+    } else {
+      operands.push_back(args.Take());
+    }
+  }
+  if (!args.Error.empty()) return UsageError(args.Error);
+  if (operands.size() < 2) return UsageError("give a rule file and at least one case file");
+  o.File = operands.front();
+  o.CaseFiles.assign(operands.begin() + 1, operands.end());
+  return o;
+}
+
+// A derived attribute's values count only where a case had it asked (no rule settled it).
+void ReportCoverage(const KbCopy& kb, const std::vector<CaseResult>& results) {
+  std::set<std::int32_t> fired;
+  std::set<std::pair<std::string, std::string>> answered;
+  std::set<std::string> asked;
+  for (const CaseResult& r : results) {
+    fired.insert(r.Fired.begin(), r.Fired.end());
+    for (const auto& a : r.Answered) {
+      answered.insert(a);
+      asked.insert(a.first);
+    }
+  }
+  std::vector<std::string> missing;
+  std::size_t values = 0, given = 0;
+  for (const RuleCopy& rule : kb.Rules)
+    if (!fired.count(rule.Number))
+      missing.push_back("  never fired: rule " + std::to_string(rule.Number) + ", line " +
+                        std::to_string(rule.At.Line));
+  for (const AttributeCopy& a : kb.Attributes) {
+    if (a.Concluded && !asked.count(a.Name)) continue;
+    for (const std::string& v : a.LegalValues) {
+      ++values;
+      if (answered.count({a.Name, v}))
+        ++given;
+      else
+        missing.push_back("  never answered: " + Cp437ToUtf8(a.Name) + " = " + Cp437ToUtf8(v));
+    }
+  }
+  std::printf("coverage: %zu of %zu rules fired, %zu of %zu values answered\n", fired.size(),
+              kb.Rules.size(), given, values);
+  for (const std::string& line : missing) std::printf("%s\n", line.c_str());
+}
+
+bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const std::string& line : lines) out << line << "\n";
+  out.flush();
+  return static_cast<bool>(out);
+}
+
+// Rewrites the expectations of the file's cases that finished with a difference; gives
+// how many, or -1 when the file cannot be written.
+int UpdateFile(const CaseFile& file, const std::vector<CaseResult>& results, std::size_t first) {
+  std::vector<std::optional<std::vector<std::string>>> expectations(file.Cases.size());
+  int updated = 0;
+  for (std::size_t i = 0; i < file.Cases.size(); ++i) {
+    const CaseResult& r = results[first + i];
+    if (!r.Finished || r.Differences.empty()) continue;
+    expectations[i] = r.Expectations;
+    ++updated;
+  }
+  if (updated && !WriteLines(file.Path, UpdatedLines(file, expectations))) return -1;
+  return updated;
+}
+
+}  // namespace
+
+int TestCommand(int argc, char** argv) {
+  std::variant<TestOptions, int> parsed = ParseOptions(argc, argv);
+  if (const int* code = std::get_if<int>(&parsed)) return *code;
+  const TestOptions& o = std::get<TestOptions>(parsed);
+  std::vector<CaseFile> files;
+  std::vector<const TestCase*> cases;
+  for (const std::string& path : o.CaseFiles) {
+    files.push_back(ReadCaseFile(path));
+    if (!files.back().Error.empty()) return UsageError(files.back().Error);
+  }
+  for (const CaseFile& f : files)
+    for (const TestCase& c : f.Cases) cases.push_back(&c);
+  if (const std::string reason = UnusableRuleFileReason(o.File); !reason.empty()) {
+    std::fprintf(stderr, "quimbrel-kb test: %s: %s\n", o.File.c_str(), reason.c_str());
+    return FailedExitCode;
+  }
+  const TracedLoad load(o.File);
+  if (load.Outcome.ExitCode != 0) {
+    PrintRuleFileErrors(o.File, stderr);
+    return FailedExitCode;
+  }
+  const std::vector<CaseResult> results = RunCases(o.File, cases, o.Jobs);
+
+  std::size_t passed = 0, failed = 0, updated = 0, at = 0;
+  for (const CaseFile& f : files) {
+    for (const TestCase& c : f.Cases) {
+      const CaseResult& r = results[at++];
+      const bool updating = o.Update && r.Finished && !r.Differences.empty();
+      const char* verdict = r.Differences.empty() ? "ok  " : updating ? "updated" : "FAIL";
+      std::printf("%s %s:%d: %s\n", verdict, f.Path.c_str(), c.Line, c.Name.c_str());
+      for (const std::string& d : r.Differences) std::printf("    %s\n", d.c_str());
+      (r.Differences.empty() ? passed : updating ? updated : failed)++;
+    }
+  }
+  std::printf("%zu %s: %zu ok, %zu failed", cases.size(), cases.size() == 1 ? "case" : "cases",
+              passed, failed);
+  if (o.Update) std::printf(", %zu updated", updated);
+  std::printf("\n");
+  std::fflush(stdout);
+  if (o.Update) {
+    std::size_t first = 0;
+    for (const CaseFile& f : files) {
+      if (UpdateFile(f, results, first) < 0) {
+        std::fprintf(stderr, "quimbrel-kb test: cannot write %s\n", f.Path.c_str());
+        return UsageExitCode;
+      }
+      first += f.Cases.size();
+    }
+  }
+  if (o.Coverage) ReportCoverage(load.Kb, results);
+  return failed ? FailedExitCode : 0;
+}
