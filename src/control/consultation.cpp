@@ -5,6 +5,7 @@
 #include "control/going_back.h"
 #include "inference/display.h"
 #include "inference/solver.h"
+#include "kb/index.h"
 #include "kb/records.h"
 #include "platform/console.h"
 #include "reader/loader.h"
@@ -51,6 +52,7 @@ void RunConsultations() {
 
 void ResetConsultation() {
   AttributeList.ForEach([](ListNode* n) { n->Done(0); });
+  kb_index::ConsultationReset();
   // From the front: each removal is one step.
   while (!FiredList.IsEmpty()) {
     ListNode* first = FiredList.First();

@@ -140,6 +140,7 @@ void AssertValue(const Text& name, const Text& value) {
   auto* item = new TextItem;
   item->Init(value);
   attr->Values.Insert(item);
+  kb_index::ValueAsserted(attr->Values, item);
 }
 
 Rule* RuleNumbered(std::int32_t number) { return kb_index::RuleNumbered(number); }

@@ -87,15 +87,11 @@ class Heap {
   std::size_t PeakBytes() const { return Peak; }
   std::size_t BlocksInUse() const { return Blocks; }
   std::size_t Limit = 0;  // 0: no limit
-  // Tells this heap from every other one the process has made (and so one run's
-  // records from the next run's, wherever they are placed).
-  std::uint64_t Serial() const { return SerialNumber; }
 
  private:
   struct Parts;
   Parts* P;
   std::size_t InUse = 0, Peak = 0, Blocks = 0;
-  std::uint64_t SerialNumber;
 };
 
 // The limit a program's heap gets on this host: past it the heap is exhausted (exit code

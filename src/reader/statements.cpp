@@ -41,6 +41,7 @@ void RecordClause(NodeList& list, const Text& name, const Text& value, bool isCo
     auto* legal = new TextItem;
     legal->Init(value);
     attribute->LegalValues.Append(legal);
+    kb_index::LegalValueAdded(attribute->LegalValues, legal);
   }
   auto* clause = new Clause;
   clause->Init(name, value);
