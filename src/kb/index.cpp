@@ -33,8 +33,17 @@ std::uint64_t HashOf(std::string_view s) {
     n -= 8;
   }
   if (n) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, p, n);
+    // The last 1 to 7 characters in two reads that may overlap (the length is in h).
+    std::uint64_t w;
+    if (n >= 4) {
+      std::uint32_t first, last;
+      std::memcpy(&first, p, 4);
+      std::memcpy(&last, p + n - 4, 4);
+      w = std::uint64_t{first} << 32 | last;
+    } else {
+      const auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+      w = byte(0) << 16 | byte(n / 2) << 8 | byte(n - 1);
+    }
     h = (h ^ w) * 0x94d049bb133111ebull;
   }
   return Mix(h);

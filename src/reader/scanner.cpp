@@ -61,20 +61,18 @@ void NextToken(RuleScanner& scanner) {
     start = 0;
   }
   const char* rest = line.Data() + start;
-  const int available = line.Length() - start;
-  int length = 0;
-  if (available > 0 && SingleCharTokens.Contains(rest[0])) {
-    length = 1;
+  const char* end = line.Data() + line.Length();
+  const char* after = rest;
+  if (after < end && SingleCharTokens.Contains(*after)) {
+    ++after;
   } else {
-    while (length < available && !WordDelimiters.Contains(rest[length])) ++length;
+    while (after < end && !WordDelimiters.Contains(*after)) ++after;
   }
-  // The token is made where it stays: a Text is 256 bytes, a token a few of them.
-  Text& token = scanner.Token;
-  token.Truncate(0);
-  for (int i = 0; i < length; ++i) token += rest[i];
-  const std::int32_t column = ColumnInLine(scanner, start);
-  line.Delete(start + length);
-  if (LoadListener* listener = CurrentLoadListener()) listener->TokenTaken(scanner.Token, LineNumber, column);
+  scanner.Token.Assign(std::string_view(rest, static_cast<std::size_t>(after - rest)));
+  LoadListener* listener = CurrentLoadListener();
+  const std::int32_t column = listener ? ColumnInLine(scanner, start) : 0;
+  line.Delete(static_cast<int>(after - line.Data()));
+  if (listener) listener->TokenTaken(scanner.Token, LineNumber, column);
 }
 
 void ReportLoadFailure(const LoadFailure& failure) {
@@ -109,6 +107,15 @@ void StripLeadingBlanks(Text& text) {
   int n = 0;
   while (n < text.Length() && text[n] == Blank) ++n;
   if (n > 0) text.Delete(n);
+}
+
+bool IsKeyword(const Text& token, std::string_view lowerCase) {
+  if (static_cast<std::size_t>(token.Length()) != lowerCase.size()) return false;
+  for (int i = 0; i < token.Length(); ++i) {
+    const char c = token[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != lowerCase[static_cast<std::size_t>(i)]) return false;
+  }
+  return true;
 }
 
 Text LowerCaseCopy(const Text& text) {

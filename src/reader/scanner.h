@@ -60,3 +60,5 @@ void ReportLoadFailure(const LoadFailure& failure);
 void StripLeadingBlanks(Text& text);
 // A copy with A to Z made lower case; every other character unchanged.
 Text LowerCaseCopy(const Text& text);
+// Whether LowerCaseCopy(Token) would be LowerCase.
+bool IsKeyword(const Text& token, std::string_view lowerCase);

@@ -59,8 +59,7 @@ void ParseClauseList(RuleScanner& scanner, NodeList& list, const Text& terminato
     Expect(scanner, '=');
     NextToken(scanner);
     Text value;
-    while (!scanner.Token.IsEmpty() && !(scanner.Token == "&") &&
-           !(LowerCaseCopy(scanner.Token) == terminator)) {
+    while (!scanner.Token.IsEmpty() && !(scanner.Token == "&") && !IsKeyword(scanner.Token, terminator.View())) {
       AddToken(value, scanner.Token);
       NextToken(scanner);
     }
