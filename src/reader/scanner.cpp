@@ -1,5 +1,7 @@
 #include "reader/scanner.h"
 
+#include <cstring>
+
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "screen/keyboard.h"
@@ -7,6 +9,7 @@
 std::int32_t LineNumber = 0;
 
 void ReadRuleLine(RuleScanner& scanner) {
+  scanner.Taken = 0;
   if (EndOfFile(scanner.RuleFile)) {
     scanner.Line = Text();
     return;
@@ -19,48 +22,57 @@ void ReadRuleLine(RuleScanner& scanner) {
 }
 
 std::int32_t ColumnInLine(const RuleScanner& scanner, int position) {
-  return scanner.LineLength - scanner.Line.Length() + position + 1;
+  return scanner.LineLength - (scanner.Line.Length() - scanner.Taken) + position + 1;
+}
+
+void KeepRestOfLine(RuleScanner& scanner) {
+  scanner.Line.Delete(scanner.Taken);
+  scanner.Taken = 0;
 }
 
 namespace {
 
-// Leaves Line starting with a token, or empty at the end of input.
+void SkipBlanks(RuleScanner& scanner) {
+  while (scanner.Taken < scanner.Line.Length() && scanner.Line[scanner.Taken] == Blank) ++scanner.Taken;
+}
+
+bool LineTaken(const RuleScanner& scanner) { return scanner.Taken == scanner.Line.Length(); }
+
+// Leaves Taken at a token, or the line empty at the end of input.
 void SkipBlanksAndComments(RuleScanner& scanner) {
   for (;;) {
-    StripLeadingBlanks(scanner.Line);
-    while (scanner.Line.IsEmpty()) {
+    SkipBlanks(scanner);
+    while (LineTaken(scanner)) {
       if (EndOfFile(scanner.RuleFile)) return;
       ReadRuleLine(scanner);
-      StripLeadingBlanks(scanner.Line);
+      SkipBlanks(scanner);
     }
-    if (scanner.Line[0] != CommentMark) return;
+    if (scanner.Line[scanner.Taken] != CommentMark) return;
     const std::int32_t openLine = LineNumber, openColumn = ColumnInLine(scanner, 0);
-    scanner.Line.Delete(1);
-    int close;
-    while ((close = scanner.Line.Find(CommentMark)) < 0) {
+    ++scanner.Taken;
+    const char* close;
+    while (!(close = static_cast<const char*>(std::memchr(scanner.Line.Data() + scanner.Taken, CommentMark,
+                                                          static_cast<std::size_t>(scanner.Line.Length() - scanner.Taken))))) {
       if (EndOfFile(scanner.RuleFile)) {
         scanner.Line = Text();  // the comment runs to the end of the file
+        scanner.Taken = 0;
         if (LoadListener* listener = CurrentLoadListener()) listener->CommentUnclosed(openLine, openColumn);
         return;
       }
       ReadRuleLine(scanner);
     }
-    scanner.Line.Delete(close + 1);
+    scanner.Taken = static_cast<std::int32_t>(close - scanner.Line.Data()) + 1;
   }
 }
 
 }  // namespace
 
 void NextToken(RuleScanner& scanner) {
-  Text& line = scanner.Line;
+  const Text& line = scanner.Line;
   // The usual case, taken in one step: blanks, then a token on the same line.
-  int start = 0;
-  while (start < line.Length() && line[start] == Blank) ++start;
-  if (start == line.Length() || line[start] == CommentMark) {
-    SkipBlanksAndComments(scanner);
-    start = 0;
-  }
-  const char* rest = line.Data() + start;
+  SkipBlanks(scanner);
+  if (LineTaken(scanner) || line[scanner.Taken] == CommentMark) SkipBlanksAndComments(scanner);
+  const char* rest = line.Data() + scanner.Taken;
   const char* end = line.Data() + line.Length();
   const char* after = rest;
   if (after < end && SingleCharTokens.Contains(*after)) {
@@ -70,8 +82,8 @@ void NextToken(RuleScanner& scanner) {
   }
   scanner.Token.Assign(std::string_view(rest, static_cast<std::size_t>(after - rest)));
   LoadListener* listener = CurrentLoadListener();
-  const std::int32_t column = listener ? ColumnInLine(scanner, start) : 0;
-  line.Delete(static_cast<int>(after - line.Data()));
+  const std::int32_t column = listener ? ColumnInLine(scanner, 0) : 0;
+  scanner.Taken = static_cast<std::int32_t>(after - line.Data());
   if (listener) listener->TokenTaken(scanner.Token, LineNumber, column);
 }
 

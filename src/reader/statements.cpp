@@ -130,6 +130,7 @@ void ParseIntro(RuleScanner& scanner) {
   NextToken(scanner);
   Expect(scanner, '=');
   // The text begins right after the "=", or on the next line that has any characters.
+  KeepRestOfLine(scanner);
   while (scanner.Line.IsEmpty() && !EndOfFile(scanner.RuleFile)) ReadRuleLine(scanner);
   for (;;) {
     StripLeadingBlanks(scanner.Line);
