@@ -180,15 +180,20 @@ def main():
                     for label, binary in binaries:
                         runs[label].append(run_quimbrel(binary, directory, name))
                     if prolog:
-                        pruns.append(run_prolog(ppath, goal))
-                pbest = min(pruns, key=lambda r: r[0]) if prolog else None
+                        try:
+                            pruns.append(run_prolog(ppath, goal))
+                        except RuntimeError as e:
+                            print("(swipl failed on %s: %s)" % (name, str(e)[:200]), file=sys.stderr)
+                pbest = min(pruns, key=lambda r: r[0]) if pruns else None
                 for label, _ in binaries:
                     best = min(runs[label], key=lambda r: r[1])
                     median = sorted(r[1] for r in runs[label])[len(runs[label]) // 2]
                     row = "| %s | %s | %s | %.3f s | %.3f s | %.3f s | %.1f MB | %d B |" % (
                         kind, format(n, ","), label, best[0], best[1], median, best[2] / 1e6, best[2] / n)
-                    if prolog:
+                    if pbest:
                         row += " %.3f s | %.1f MB | %.1fx |" % (pbest[0], pbest[1] / 1e6, pbest[0] / best[1])
+                    elif prolog:
+                        row += " failed | | |"
                     print(row, flush=True)
                 os.remove(os.path.join(directory, name))
                 if prolog:
