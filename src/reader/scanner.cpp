@@ -38,6 +38,14 @@ void SkipBlanks(RuleScanner& scanner) {
 
 bool LineTaken(const RuleScanner& scanner) { return scanner.Taken == scanner.Line.Length(); }
 
+// The place in Line of the next comment mark not taken yet, or -1.
+int NextCommentMark(const RuleScanner& scanner) {
+  const char* line = scanner.Line.Data();
+  const void* mark =
+      std::memchr(line + scanner.Taken, CommentMark, static_cast<std::size_t>(scanner.Line.Length() - scanner.Taken));
+  return mark ? static_cast<int>(static_cast<const char*>(mark) - line) : -1;
+}
+
 // Leaves Taken at a token, or the line empty at the end of input.
 void SkipBlanksAndComments(RuleScanner& scanner) {
   for (;;) {
@@ -50,9 +58,8 @@ void SkipBlanksAndComments(RuleScanner& scanner) {
     if (scanner.Line[scanner.Taken] != CommentMark) return;
     const std::int32_t openLine = LineNumber, openColumn = ColumnInLine(scanner, 0);
     ++scanner.Taken;
-    const char* close;
-    while (!(close = static_cast<const char*>(std::memchr(scanner.Line.Data() + scanner.Taken, CommentMark,
-                                                          static_cast<std::size_t>(scanner.Line.Length() - scanner.Taken))))) {
+    int close;
+    while ((close = NextCommentMark(scanner)) < 0) {
       if (EndOfFile(scanner.RuleFile)) {
         scanner.Line = Text();  // the comment runs to the end of the file
         scanner.Taken = 0;
@@ -61,7 +68,7 @@ void SkipBlanksAndComments(RuleScanner& scanner) {
       }
       ReadRuleLine(scanner);
     }
-    scanner.Taken = static_cast<std::int32_t>(close - scanner.Line.Data()) + 1;
+    scanner.Taken = close + 1;
   }
 }
 
