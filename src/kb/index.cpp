@@ -93,10 +93,9 @@ struct SlotTable {
 };
 
 // A name: its attribute (the first of AttributeList of that name; none while only a
-// conclusion carries it), its text, and the first and last rule concluding it.
+// conclusion carries it), and the first and last rule concluding it.
 struct Name {
   Attribute* Attr;
-  HeapText Key;
   std::uint32_t FirstRule, LastRule;  // positions in RuleList from 1; 0: none
 };
 
@@ -178,6 +177,9 @@ struct ValueSet {
 struct Index {
   GrowingArray<Name> Names;
   SlotTable<NameSlot> NameSlots;
+  // The texts of the names that only a conclusion carries (only lists made by hand have
+  // them: the reader creates the attribute of every name it reads).
+  std::unordered_map<std::uint32_t, HeapText> ConclusionOnly;
 
   // By position from 1: the rule and its first conclusion's link.
   GrowingArray<Rule*> Rules;
@@ -193,6 +195,7 @@ struct Index {
   void Forget() {
     Names.Release();
     NameSlots.Release();
+    ConclusionOnly.clear();
     Rules.Release();
     Links.Release();
     Further.Release();
@@ -203,6 +206,11 @@ struct Index {
 
   // ---- names
 
+  HeapText KeyOf(std::uint32_t number) const {
+    const Attribute* attr = Names[number].Attr;
+    return attr ? attr->Name : ConclusionOnly.at(number);
+  }
+
   std::int64_t FindName(std::string_view name, std::uint64_t h) const {
     if (!NameSlots.Count) return -1;
     const auto tag = static_cast<std::uint32_t>(h >> 32);
@@ -210,7 +218,7 @@ struct Index {
     for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
       const NameSlot& slot = NameSlots.Slots[i];
       if (slot.IsEmpty()) return -1;
-      if (slot.Tag == tag && Holds(Names[slot.NumberPlusOne - 1].Key, name)) return slot.NumberPlusOne - 1;
+      if (slot.Tag == tag && Holds(KeyOf(slot.NumberPlusOne - 1), name)) return slot.NumberPlusOne - 1;
     }
   }
 
@@ -219,7 +227,8 @@ struct Index {
     NameSlots.MakeRoom([](const NameSlot& s) { return std::size_t{s.Tag}; });
     const auto number = static_cast<std::uint32_t>(Names.Size());
     const auto tag = static_cast<std::uint32_t>(h >> 32);
-    Names.Push({attr, key, 0, 0});
+    Names.Push({attr, 0, 0});
+    if (!attr) ConclusionOnly.emplace(number, key);
     *NameSlots.FreePlace(tag) = {tag, number + 1};
     ++NameSlots.Used;
     return number;
@@ -295,6 +304,7 @@ struct Index {
     const std::int64_t found = FindName(name, h);
     if (found >= 0) {
       Names[static_cast<std::size_t>(found)].Attr = a;  // in front of any other of its name
+      ConclusionOnly.erase(static_cast<std::uint32_t>(found));
     } else {
       AddName(a, a->Name, h);
     }

@@ -17,8 +17,8 @@
 
 namespace kb_index {
 
-// Forgets everything and takes in the four lists as they are now (start-up calls it where
-// it empties them).
+// Forgets everything and takes in AttributeList and RuleList as they are now (start-up
+// calls it where it empties them): both must hold records of the running program.
 void Reset();
 
 void AttributeCreated(Attribute* attribute);

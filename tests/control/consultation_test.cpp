@@ -242,6 +242,7 @@ TEST(ResetConsultation, EmptiesValuesTracedAndFiredRules) {
   HeadlessPC pc;
   AttributeList.Init();
   FiredList.Init();
+  RuleList.Init();
   kb_index::Reset();
   Attribute* a = FindAttribute("a", true);
   const std::size_t bare = pc.HeapInUse();

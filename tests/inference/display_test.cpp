@@ -29,6 +29,7 @@ TEST(ShowValues, NameAndValuesMostRecentFirst) {
   for (const ValuesCase& c : cases) {
     HeadlessPC pc;
     AttributeList.Init();
+    RuleList.Init();
     kb_index::Reset();
     Attribute* colour = FindAttribute("colour", true);
     for (const char* v : c.Asserted) AssertValue("colour", v);

@@ -108,6 +108,7 @@ TEST(RecordsOnATightHeap, AnExhaustedHeapEndsWith203) {
   tight.HeapLimit = 16;
   HeadlessPC pc(tight);
   AttributeList.Init();
+  RuleList.Init();
   kb_index::Reset();
   EXPECT_EQ(ExitCodeOf([] { FindAttribute("an attribute that does not fit", true); }), 203);
 }
