@@ -6,8 +6,8 @@
 // It is told of every change where the program makes one: an attribute created (in front
 // of AttributeList), a rule appended (to RuleList), a value asserted (in front of an
 // attribute's Values) or a legal value added (at the end of LegalValues), the reset of a
-// consultation (every Values list emptied), and start-up. It never looks at the lists on
-// its own: code that changes them any other way (a test) calls Reset afterwards.
+// consultation (every Values list emptied), and start-up. Its look-ups never check the
+// lists: code that changes them any other way (a test) calls Reset afterwards.
 #pragma once
 
 #include <cstdint>
