@@ -58,6 +58,9 @@ class Backend {
   // The program goes to work that may take a while without waiting for a key (a file
   // opens): what it has drawn is worth showing now. Called with the lock held.
   virtual void Busy(Machine&) {}
+  // The program reads on in a file: a back end that shares its flow with the program (a
+  // browser tab) may take keys and run due ticks here. Called with the lock held.
+  virtual void Working(Machine&) {}
   // The program has ended: show the final screen. Called with the lock held.
   virtual void ProgramEnded(Machine&) {}
 };
