@@ -36,8 +36,8 @@ bool IsMenuRow(const Cells& cells, const Bar& bar, int row) {
          !cells.Blank(bar.Left, bar.Right, row);
 }
 
-// The bar on Row: a run of one attribute, wide enough, framed by cells of another that
-// the menu's rows above or below share. A run cut short by something drawn over it
+// The bar on Row: a run of one attribute over text, wide enough, framed by cells of
+// another that the menu's rows above or below share. A run cut short by something drawn over it
 // (a pop-up) is framed by a third attribute and is no bar.
 std::optional<Bar> BarOn(const Cells& cells, int row) {
   for (int left = 1; left < Machine::Columns - 1;) {
@@ -45,7 +45,7 @@ std::optional<Bar> BarOn(const Cells& cells, int row) {
     while (right + 1 < Machine::Columns - 1 && cells.Attr(right + 1, row) == cells.Attr(left, row)) ++right;
     const std::uint8_t normal = cells.Attr(left - 1, row);
     if (right - left + 1 >= NarrowestBar && cells.Attr(right + 1, row) == normal &&
-        normal != cells.Attr(left, row)) {
+        normal != cells.Attr(left, row) && !cells.Blank(left, right, row)) {
       const Bar bar{row, left, right, normal};
       if (IsMenuRow(cells, bar, row - 1) || IsMenuRow(cells, bar, row + 1)) return bar;
     }

@@ -70,6 +70,8 @@
     // The shape is in scan lines 0 to 7 of the cell, as on a colour adapter.
     const top = Math.min(start, 7), bottom = Math.max(top, Math.min(end, 7));
     cursor.hidden = !visible || column >= Columns || row >= Rows;
+    cursor.dataset.column = column;
+    cursor.dataset.row = row;
     cursor.style.left = (column * 100 / Columns) + '%';
     cursor.style.top = ((row + top / 8) * 100 / Rows) + '%';
     cursor.style.height = ((bottom - top + 1) * 100 / 8 / Rows) + '%';
