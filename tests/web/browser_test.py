@@ -283,14 +283,8 @@ class RuleFilesOfTheGeneralPage(unittest.TestCase):
         with open(path, 'wb') as f:
             f.write(bytes(range(256)) * 64 + b'\xff\xfe\x00goal (\x80\x81')
         shown = self.pick(path)
-        for _ in range(5):
-            if shown['state'] == 'ended':
-                break
-            shown = press('Enter')
-        self.assertEqual(shown['state'], 'ended')
-        self.assertIn(shown['exitCode'], ('1', '0'))
-        if shown['exitCode'] == '1':
-            self.assertIn('quimbrel: bytes.rules', shown['messages'])
+        self.assertEqual((shown['state'], shown['exitCode']), ('ended', '1'))
+        self.assertIn('quimbrel: bytes.rules: no goal statement found', shown['messages'])
 
     def test_a_file_of_100000_rules_loads_while_the_tab_answers_and_the_break_key_ends_it(self):
         folder = tempfile.mkdtemp(prefix='quimbrel-chain-')
@@ -301,11 +295,16 @@ class RuleFilesOfTheGeneralPage(unittest.TestCase):
                 f.write('if a%d = yes then a%d = yes.\n' % (i + 1, i))
         open_page(PAGE)
         driver.find_element(By.ID, 'file-picker').send_keys(path)
-        # While it loads, the page answers and takes the break key.
-        time.sleep(0.3)
+        # While it loads, the page answers and the break key is heard.
+        deadline = time.monotonic() + 60
+        while 'Loading file chain.rules' not in text(read_screen()):
+            self.assertLess(time.monotonic(), deadline, 'the page never showed the file loading')
+            time.sleep(0.005)
         loading = read_screen()
+        self.assertEqual(loading['state'], 'running', 'the file loaded before the page was seen')
         end = press('Control+c')
-        self.assertEqual((end['state'], end['exitCode']), ('ended', '255'), end['messages'] + text(loading))
+        self.assertEqual((end['state'], end['exitCode']), ('ended', '255'), end['messages'])
+        self.assertIn('Goodbye from Quimbrel', text(end))
         # Loaded to its end, it asks the question at the bottom of the chain.
         shown = self.pick(path, timeout=120)
         self.assertIn('What is the value of a100000?', text(shown))

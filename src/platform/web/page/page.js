@@ -113,7 +113,7 @@
         resolve();
         return;
       }
-      if (forKey) setState('waiting');
+      if (forKey && !filesComing) setState('waiting');
       const done = () => {
         clearTimeout(timer);
         wake = null;
@@ -168,9 +168,14 @@
 
   // A dropped or picked file goes into the program's folder by a name its dialog can be
   // typed (printable ASCII), and the name is typed, as a user would type it.
+  let filesComing = 0;  // being read: their names are input to come
   function takeFile(file) {
+    if (!module) return;
     const name = (file.name.replace(/[^ -~]|[/\\]/g, '_').slice(-100)) || 'rules';
+    ++filesComing;
+    if (state === 'waiting') setState('running');
     file.arrayBuffer().then((bytes) => {
+      --filesComing;
       module.FS.writeFile(name, new Uint8Array(bytes));
       if (state === 'ended') {
         start(name);
@@ -179,6 +184,9 @@
       for (const ch of name) queueKey(ch, 0);
       queueKey('Enter', 0);
       screen.focus();
+    }, (error) => {
+      --filesComing;
+      say('quimbrel: ' + name + ': the browser cannot read it: ' + error);
     });
   }
   document.getElementById('file-picker').addEventListener('change', (e) => {
