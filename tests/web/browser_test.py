@@ -44,7 +44,7 @@ const rows = Array.from(screen.querySelectorAll('.row'));
 const cursor = document.getElementById('cursor');
 return {
   rows: rows.map(r => r.textContent),
-  attrs: rows.map(r => Array.from(r.children).map(c => c.className.slice(1)).join('')),
+  attrs: rows.map(r => Array.from(r.children).map(run => run.className.slice(1).repeat(run.textContent.length)).join('')),
   cursor: [Number(cursor.dataset.column), Number(cursor.dataset.row), cursor.hidden ? 0 : 1],
   state: screen.dataset.state,
   exitCode: screen.dataset.exitCode,

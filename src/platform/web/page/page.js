@@ -23,20 +23,10 @@
 
   const hex = (n) => (n < 16 ? '0' : '') + n.toString(16);
 
-  // The cells, and a class for each of the 256 attributes: colours, and bit 7 blinks.
-  const cells = [];
-  for (let r = 0; r < Rows; ++r) {
-    const row = document.createElement('div');
-    row.className = 'row';
-    for (let c = 0; c < Columns; ++c) {
-      const cell = document.createElement('span');
-      cell.className = 'a07';
-      cell.textContent = ' ';
-      row.appendChild(cell);
-      cells.push(cell);
-    }
-    screen.appendChild(row);
-  }
+  // The rows, each drawn as runs of cells of one attribute (a run is a span of the class
+  // of its attribute byte: colours, and bit 7 blinks), so that a run's colour is seamless.
+  screen.innerHTML = ('<div class="row"><span class="a07">' + ' '.repeat(Columns) + '</span></div>').repeat(Rows);
+  const rows = Array.from(screen.children);
   const cursor = document.createElement('div');
   cursor.id = 'cursor';
   screen.appendChild(cursor);
@@ -58,14 +48,30 @@
   // ---- Frames ----------------------------------------------------------------------
 
   const shown = new Uint32Array(Columns * Rows).fill(0xFFFFFFFF);
-  // Cells: for each cell its glyph's code point above its attribute byte.
+  // Frame: for each cell its glyph's code point above its attribute byte.
+  function drawRow(frame, r) {
+    const runs = document.createDocumentFragment();
+    for (let c = 0; c < Columns;) {
+      const attr = frame[r * Columns + c] & 255;
+      let text = '';
+      for (; c < Columns && (frame[r * Columns + c] & 255) === attr; ++c) text += String.fromCharCode(frame[r * Columns + c] >>> 8);
+      const run = document.createElement('span');
+      run.className = 'a' + hex(attr);
+      run.textContent = text;
+      runs.appendChild(run);
+    }
+    rows[r].replaceChildren(runs);
+  }
   function present(frame, column, row, visible, start, end) {
-    for (let i = 0; i < frame.length; ++i) {
-      const v = frame[i];
-      if (v === shown[i]) continue;
-      shown[i] = v;
-      cells[i].textContent = String.fromCharCode(v >>> 8);
-      cells[i].className = 'a' + hex(v & 255);
+    for (let r = 0; r < Rows; ++r) {
+      let changed = false;
+      for (let i = r * Columns; i < (r + 1) * Columns; ++i) {
+        if (frame[i] !== shown[i]) {
+          shown[i] = frame[i];
+          changed = true;
+        }
+      }
+      if (changed) drawRow(frame, r);
     }
     // The shape is in scan lines 0 to 7 of the cell, as on a colour adapter.
     const top = Math.min(start, 7), bottom = Math.max(top, Math.min(end, 7));
@@ -79,15 +85,25 @@
   }
 
   // The 80 x 25 shape, as large as the window lets it be beside the rest of the page.
+  // A cell is as wide as the font's characters and 1.17 of its size high, in whole pixels.
+  const LineHeight = 1.17;
+  const probe = document.createElement('span');
+  probe.style.cssText = 'position:absolute;visibility:hidden;font-size:100px;width:' + Columns + 'ch';
   function fit() {
-    screen.style.fontSize = '100px';
-    const box = screen.getBoundingClientRect();
+    screen.appendChild(probe);
+    const columnsWide = probe.getBoundingClientRect().width / 100;  // 80 cells at 1px
+    probe.remove();
     let besides = 0;
     for (const element of screen.parentElement.children) {
       if (element !== screen) besides += element.getBoundingClientRect().height;
     }
-    const scale = Math.min(window.innerWidth / box.width, Math.max(1, window.innerHeight - besides - 8) / box.height);
-    screen.style.fontSize = Math.max(1, Math.floor(100 * scale * 10) / 10) + 'px';
+    const rowsHigh = Rows * LineHeight;
+    // The layout viewport's size: on a phone the window grows with whatever overflows it.
+    const width = document.documentElement.clientWidth, height = document.documentElement.clientHeight;
+    const size = Math.min(width / columnsWide, Math.max(1, height - besides - 8) / rowsHigh);
+    const rowPixels = Math.max(2, Math.floor(size * LineHeight));
+    screen.style.fontSize = (rowPixels / LineHeight) + 'px';
+    screen.style.setProperty('--row', rowPixels + 'px');
   }
   window.addEventListener('resize', fit);
 
@@ -248,9 +264,11 @@
     wait: wait,
   };
 
+  // The WebAssembly compiles while the page is laid out.
+  const instantiated = Quimbrel({page: page, printErr: say, print: (line) => console.log(line)});
   fit();
   screen.focus();
-  Quimbrel({page: page, printErr: say, print: (line) => console.log(line)}).then((instance) => {
+  instantiated.then((instance) => {
     module = instance;
     const file = embeddedFile();
     if (file) {
