@@ -34,6 +34,9 @@ std::vector<std::string> TemplatePlaces(const char* variable, const std::string&
 #ifdef QUIMBREL_DATA_DIR
   places.push_back(QUIMBREL_DATA_DIR "/quimbrel/quimbrel.html");
 #endif
+#ifdef QUIMBREL_BUILT_PAGE
+  places.push_back(QUIMBREL_BUILT_PAGE);
+#endif
   return places;
 }
 

@@ -11,8 +11,8 @@ inline constexpr std::string_view RuleFileSlot =
     "<script id=\"quimbrel-rule-file\" type=\"application/octet-stream\" data-name=\"\"></script>";
 
 // Where the page may be, in the order they are tried: the QUIMBREL_WEB_PAGE variable
-// (when set), beside the tool, in the share/quimbrel folder beside its bin, and in the
-// folder the tool was installed to share.
+// (when set), beside the tool, in the share/quimbrel folder beside its bin, in the folder
+// the tool was installed to share, and where scripts/web builds it beside the tool's build.
 std::vector<std::string> TemplatePlaces(const char* variable, const std::string& toolPath);
 
 // Template with its slot holding the file Name (its base name) of Bytes; empty when the
