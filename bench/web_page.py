@@ -10,12 +10,13 @@ import argparse
 import os
 import statistics
 import subprocess
+import sys
 import tempfile
-
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
+import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..'))
+sys.path.insert(0, os.path.join(ROOT, 'tools'))
+import chromium  # noqa: E402
 
 # Set before the page's own scripts run: the moment the screen first waits for a key, as
 # the page's time (from the start of the navigation).
@@ -48,7 +49,6 @@ document.dispatchEvent(new KeyboardEvent('keydown', {key: key, bubbles: true}));
 
 
 def wait_for(driver, script, timeout=30):
-    import time
     deadline = time.monotonic() + timeout
     while True:
         value = driver.execute_script(script)
@@ -72,14 +72,7 @@ def main():
     subprocess.run([args.tool, 'publish', '--template', args.page, os.path.join(ROOT, 'examples', 'car.rules'),
                     '-o', published], check=True)
 
-    options = webdriver.ChromeOptions()
-    for argument in ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-                     '--disable-component-update', '--disable-sync', '--window-size=1024,768',
-                     '--user-data-dir=' + os.path.join(folder, 'profile')]:
-        options.add_argument(argument)
-    if os.geteuid() == 0:
-        options.add_argument('--no-sandbox')
-    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+    driver = chromium.start()
     try:
         driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': FIRST_SCREEN})
         opens = []

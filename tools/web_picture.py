@@ -7,15 +7,16 @@ Usage: tools/web_picture.py [--page build-web/quimbrel.html] [--tool build/quimb
 import argparse
 import os
 import subprocess
+import sys
 import tempfile
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..'))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import chromium  # noqa: E402
 
 
 def main():
@@ -27,14 +28,7 @@ def main():
     page = os.path.join(folder, 'car.html')
     subprocess.run([args.tool, 'publish', '--template', args.page, os.path.join(ROOT, 'examples', 'car.rules'),
                     '-o', page], check=True)
-    options = webdriver.ChromeOptions()
-    for argument in ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-                     '--disable-component-update', '--disable-sync', '--window-size=900,560',
-                     '--hide-scrollbars', '--user-data-dir=' + os.path.join(folder, 'profile')]:
-        options.add_argument(argument)
-    if os.geteuid() == 0:
-        options.add_argument('--no-sandbox')
-    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+    driver = chromium.start(window='900,560', extra=['--hide-scrollbars'])
     try:
         driver.get('file://' + page)
         state = "return document.getElementById('screen').dataset.state"

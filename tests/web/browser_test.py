@@ -17,13 +17,14 @@ import tempfile
 import time
 import unittest
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
+sys.path.insert(0, os.path.join(ROOT, 'tools'))
+import chromium  # noqa: E402
+
 PAGE = os.environ.get('QUIMBREL_WEB_PAGE', os.path.join(ROOT, 'build-web', 'quimbrel.html'))
 TOOL = os.environ.get('QUIMBREL_KB', os.path.join(ROOT, 'build-test', 'quimbrel-kb'))
 KEY_SCREENS = os.environ.get('QUIMBREL_KEY_SCREENS', os.path.join(ROOT, 'build-test', 'quimbrel_key_screens'))
@@ -57,14 +58,7 @@ driver = None
 
 def setUpModule():
     global driver
-    options = webdriver.ChromeOptions()
-    for argument in ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-                     '--disable-component-update', '--disable-sync', '--window-size=1024,768',
-                     '--user-data-dir=' + tempfile.mkdtemp(prefix='quimbrel-chromium-')]:
-        options.add_argument(argument)
-    if os.geteuid() == 0:
-        options.add_argument('--no-sandbox')
-    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+    driver = chromium.start()
 
 
 def tearDownModule():
@@ -205,6 +199,16 @@ class Consultations(unittest.TestCase):
         self.assertIn('I am asking you this question in order to solve the rule:', text(shown[1]))
         self.assertEqual(text(shown[2]), text(shown[3]), 'a tap outside the menu pressed keys')
         self.assertIn('Result ==> advice = fill up the tank', text(shown[-1]))
+
+    def test_the_page_has_the_focus_and_its_clock_runs_by_the_browsers(self):
+        first = open_page(self.pages['car.rules'])
+        self.assertEqual(driver.execute_script('return document.activeElement.id'), 'screen')
+        time.sleep(1.2)
+        later = settle()
+        clock = [s['rows'][CLOCK_ROW][69:77] for s in (first, later)]
+        self.assertRegex(clock[0], r'^\d\d:\d\d:\d\d$')
+        self.assertNotEqual(clock[0], clock[1])
+        self.assertEqual(later['rows'][:CLOCK_ROW], first['rows'][:CLOCK_ROW])
 
     def test_the_break_key_ends_the_run_with_255_and_the_goodbye_screen(self):
         open_page(self.pages['car.rules'])
