@@ -141,20 +141,36 @@ def differences(browser, headless):
 
 
 # Key scripts for each example: the explanation, going back, the result, the reasoning, and
-# another consultation or none. Each screen of each is compared with the headless one.
+# another consultation or none; and what must be shown on the way, in order. Each screen of
+# each is compared with the headless one.
 CONSULTATIONS = [
     ('umbrella: grey sky and rain, with the explanation and the reasoning', 'umbrella.rules',
      ['ArrowDown', 'ArrowUp', 'Enter', 'x', 'ArrowDown', 'Enter', 'Home', 'ArrowDown', 'Enter',
       'y', 'Enter', 'n'],
-     'Result ==> umbrella = take it'),
+     ['I am asking you this question in order to solve the rule:', 'Result ==> umbrella = take it',
+      'Then umbrella = take it.', 'Do you want another consultation <y/n> ?', 'Goodbye from Quimbrel']),
     ('drinks: without alcohol, two suggestions, then another consultation', 'drinks.rules',
      ['Enter', '2', 'Enter', 'n', 'y', 'Enter', 'Escape', 'Escape', 'Escape', 'n', 'n'],
-     'Result ==> drink = iced tea, sparkling elderflower'),
+     ['Result ==> drink = iced tea, sparkling elderflower', 'Do you want another consultation <y/n> ?',
+      'Would you like a drink with alcohol?', 'Result ==> drink = a chilled rose', 'Goodbye from Quimbrel']),
     ('car: an empty tank, by digits, End and Backspace', 'car.rules',
      ['2', 'Enter', 'End', 'Backspace', 'ArrowDown', 'Enter', '1', 'Enter', 'y', 'Enter', 'Enter', 'Enter',
       'Enter', 'n'],
-     'Result ==> advice = fill up the tank'),
+     ['How do the dashboard lights look with the key on?', 'What happens when you turn the key?',
+      'What does the fuel gauge show?', 'Result ==> advice = fill up the tank', 'Then advice = fill up the tank.',
+      'Do you want another consultation <y/n> ?']),
 ]
+
+
+def shown_in_order(screens, texts):
+    """The texts that the screens do not show in this order, one screen after another."""
+    at = 0
+    for t in texts:
+        while at < len(screens) and t not in text(screens[at]):
+            at += 1
+        if at == len(screens):
+            return texts[texts.index(t):]
+    return []
 
 
 class Consultations(unittest.TestCase):
@@ -171,7 +187,7 @@ class Consultations(unittest.TestCase):
             "p(d.getHours()) + ':' + p(d.getMinutes()) + ':' + p(d.getSeconds());")
 
     def test_every_screen_of_each_example_is_the_headless_screen(self):
-        for name, rule_file, keys, result in CONSULTATIONS:
+        for name, rule_file, keys, texts in CONSULTATIONS:
             with self.subTest(name):
                 shown = [open_page(self.pages[rule_file])]
                 for key in keys:
@@ -181,7 +197,7 @@ class Consultations(unittest.TestCase):
                 for step, (browser, headless) in enumerate(zip(shown, expected)):
                     self.assertEqual(differences(browser, headless), [],
                                      'after %s:\n%s' % (keys[:step] or 'opening', text(browser)))
-                self.assertTrue(any(result in text(s) for s in shown), name + ': no result shown')
+                self.assertEqual(shown_in_order(shown, texts), [])
                 if code >= 0:
                     self.assertEqual(shown[-1]['state'], 'ended')
                     self.assertEqual(int(shown[-1]['exitCode']), code)
