@@ -141,7 +141,8 @@
   }
 
   document.addEventListener('keydown', (e) => {
-    if (e.metaKey || e.isComposing) return;
+    // The page's own controls keep their keys (Enter on a focused button clicks it).
+    if (e.metaKey || e.isComposing || e.target instanceof HTMLInputElement || e.target instanceof HTMLButtonElement) return;
     if (state === 'ended') {
       if (e.key === 'Enter') {
         e.preventDefault();
@@ -194,7 +195,8 @@
       --filesComing;
       module.FS.writeFile(name, new Uint8Array(bytes));
       if (state === 'ended') {
-        start(name);
+        ruleFile = name;
+        startAgain();
         return;
       }
       for (const ch of name) queueKey(ch, 0);
@@ -255,7 +257,9 @@
     fit();
   }
 
-  function startAgain() { start(ruleFile); }
+  function startAgain() {
+    if (state === 'ended') start(ruleFile);  // one run at a time
+  }
   document.getElementById('start-again').addEventListener('click', startAgain);
 
   const page = {
