@@ -47,6 +47,11 @@ TEST(Publish, Base64LinesAreOfSeventySixCharacters) {
 TEST(Publish, ANameIsWrittenAsAnHtmlAttribute) {
   EXPECT_NE(FilledPage(Page, "a\"<b>&'.rules", "x").find("data-name=\"a&quot;&lt;b&gt;&amp;&#39;.rules\""),
             std::string::npos);
+  EXPECT_NE(FilledPage(Page, "bi\xc3\xa8re \xd0\xb6.rules", "x").find("data-name=\"bi\xc3\xa8re _.rules\""),
+            std::string::npos)
+      << "a character that code page 437 lacks";
+  EXPECT_NE(FilledPage(Page, "\x82t\xe9.rules", "x").find("data-name=\"\xc3\xa9t\xce\x98.rules\""), std::string::npos)
+      << "bytes that are not UTF-8";
   EXPECT_EQ(FilledPage("<html></html>", "a.rules", "x"), "") << "a page without the slot";
   EXPECT_EQ(FilledPage(Page + Page, "a.rules", "x"), "") << "a page with two";
 }

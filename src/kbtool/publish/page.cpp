@@ -21,6 +21,21 @@ std::string HtmlAttribute(std::string_view text) {
   return out;
 }
 
+// The name the page gives the file: its own, with each character that code page 437 lacks
+// (and so the program could not name) made "_"; bytes that are not UTF-8 are taken as
+// code page 437 characters.
+std::string PageName(std::string_view name) {
+  if (!IsValidUtf8(name)) return Cp437ToUtf8(name);
+  std::string out;
+  while (!name.empty()) {
+    char32_t u;
+    const int length = DecodeUtf8(name, u);
+    AppendUtf8(out, UnicodeToCp437(u) < 0 ? U'_' : u);
+    name.remove_prefix(static_cast<std::size_t>(length));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<std::string> TemplatePlaces(const char* variable, const std::string& toolPath) {
@@ -61,11 +76,9 @@ std::string Base64Lines(std::string_view bytes) {
 std::string FilledPage(std::string_view page, std::string_view name, std::string_view bytes) {
   const std::size_t at = page.find(RuleFileSlot);
   if (at == std::string_view::npos || page.find(RuleFileSlot, at + 1) != std::string_view::npos) return {};
-  // The page names the file in its own folder as the user will see it: in UTF-8.
-  const std::string shownName = IsValidUtf8(name) ? std::string(name) : Cp437ToUtf8(name);
   std::string filled(page.substr(0, at));
   filled += "<script id=\"quimbrel-rule-file\" type=\"application/octet-stream\" data-name=\"";
-  filled += HtmlAttribute(shownName);
+  filled += HtmlAttribute(PageName(name));
   filled += "\">\n";
   filled += Base64Lines(bytes);
   filled += "</script>";

@@ -16,7 +16,8 @@ inline constexpr std::string_view RuleFileSlot =
 std::vector<std::string> TemplatePlaces(const char* variable, const std::string& toolPath);
 
 // Template with its slot holding the file Name (its base name) of Bytes; empty when the
-// template has not exactly one slot.
+// template has not exactly one slot. Characters of the name that code page 437 lacks
+// become "_", so that the program can open the file by it.
 std::string FilledPage(std::string_view page, std::string_view name, std::string_view bytes);
 
 // Base64 of Bytes, in lines of 76 characters.
