@@ -260,11 +260,20 @@ class Consultations(unittest.TestCase):
         try:
             open_page(self.pages['umbrella.rules'])
             buttons = driver.find_elements(By.CSS_SELECTOR, '#touch-keys button')
-            self.assertEqual([b.text for b in buttons], ['Esc', 'Enter', '\u2191', '\u2193', 'y', 'n'])
+            self.assertEqual([b.text for b in buttons], ['Esc', 'Enter', '\u2191', '\u2193', 'y', 'n', 'abc'])
             for label in ['\u2193', '\u2193', 'Enter']:
                 next(b for b in buttons if b.text == label).click()
                 shown = settle()
             self.assertIn('Result ==> umbrella = leave it at home', text(shown))
+            # A typed answer through the phone's own keyboard, behind "abc".
+            folder = tempfile.mkdtemp(prefix='quimbrel-typed-')
+            open_page(publish(os.path.join(FIXTURES, 'typed-answer.rules'), folder))
+            driver.find_element(By.ID, 'keyboard-key').click()
+            typing = driver.find_element(By.ID, 'typing')
+            for key in ['r', 'e', 'x', Keys.BACKSPACE, 'd', Keys.ENTER]:
+                typing.send_keys(key)
+                shown = settle()
+            self.assertIn('Result ==> colour = red', text(shown))
         finally:
             driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
 

@@ -140,9 +140,14 @@
     });
   }
 
+  const isBreak = (e) => e.key === 'Cancel' || (e.ctrlKey && (e.key === 'c' || e.key === 'C' || e.key === 'Pause'));
   document.addEventListener('keydown', (e) => {
-    // The page's own controls keep their keys (Enter on a focused button clicks it).
-    if (e.metaKey || e.isComposing || e.target instanceof HTMLInputElement || e.target instanceof HTMLButtonElement) return;
+    if (e.metaKey || e.isComposing) return;
+    // The page's own controls keep their keys (Enter on a focused button clicks it); in
+    // the typing field characters and Backspace come as its input.
+    const typed = e.target.id === 'typing';
+    if ((e.target instanceof HTMLInputElement || e.target instanceof HTMLButtonElement) && !typed) return;
+    if (typed && state !== 'ended' && !isBreak(e) && (!NamedKeys.has(e.key) || e.key === 'Backspace')) return;
     if (state === 'ended') {
       if (e.key === 'Enter') {
         e.preventDefault();
@@ -152,7 +157,7 @@
     }
     const ctrl = e.ctrlKey, alt = e.altKey;
     const mods = (ctrl ? CtrlBit : 0) | (alt ? AltBit : 0) | (e.shiftKey ? ShiftBit : 0);
-    const breakKey = e.key === 'Cancel' || (ctrl && (e.key === 'c' || e.key === 'C' || e.key === 'Pause'));
+    const breakKey = isBreak(e);
     if (breakKey) {
       queueInput({code: BreakInput});
     } else {
@@ -170,13 +175,42 @@
   });
 
   const touchKeys = document.getElementById('touch-keys');
-  for (const button of touchKeys.querySelectorAll('button')) {
+  for (const button of touchKeys.querySelectorAll('button[data-key]')) {
     button.addEventListener('pointerdown', (e) => {
       e.preventDefault();  // the screen keeps the focus
       queueKey(button.dataset.key, 0);
     });
   }
   if (navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches) touchKeys.hidden = false;
+
+  // The phone's own keyboard, for typed answers and names, behind the "abc" key: what it
+  // types reaches the program key by key. The field always holds one blank, so that the
+  // keyboard's Backspace has something to delete, and gives it back at once.
+  const typing = document.getElementById('typing');
+  const Blank = ' ';
+  const resetTyping = () => {
+    typing.value = Blank;
+    typing.setSelectionRange(1, 1);
+  };
+  document.getElementById('keyboard-key').addEventListener('pointerdown', (e) => {
+    e.preventDefault();
+    typing.focus();
+    resetTyping();
+  });
+  const typeText = (data) => {
+    for (const ch of data || '') queueKey(ch, 0);
+  };
+  typing.addEventListener('input', (e) => {
+    if (e.isComposing) return;  // a word being composed comes whole at its end
+    if (e.inputType.startsWith('delete')) queueKey('Backspace', 0);
+    else if (e.inputType === 'insertLineBreak') queueKey('Enter', 0);
+    else typeText(e.data);
+    resetTyping();
+  });
+  typing.addEventListener('compositionend', (e) => {
+    typeText(e.data);
+    resetTyping();
+  });
 
   // ---- Rule files ------------------------------------------------------------------
 
