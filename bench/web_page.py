@@ -72,6 +72,13 @@ def main():
     subprocess.run([args.tool, 'publish', '--template', args.page, os.path.join(ROOT, 'examples', 'car.rules'),
                     '-o', published], check=True)
 
+    chain = os.path.join(folder, 'chain.rules')
+    with open(chain, 'w') as f:
+        f.write('goal (a0)\n')
+        for i in range(100000):
+            f.write('if a%d = yes then a%d = yes.\n' % (i + 1, i))
+    chain_page = os.path.join(folder, 'chain.html')
+    subprocess.run([args.tool, 'publish', '--template', args.page, chain, '-o', chain_page], check=True)
     driver = chromium.start()
     try:
         driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': FIRST_SCREEN})
@@ -79,6 +86,12 @@ def main():
         for _ in range(args.opens):
             driver.get('file://' + published)
             opens.append(wait_for(driver, 'return window.firstScreenMs'))
+        chain_opens = []
+        for _ in range(3):
+            driver.get('file://' + chain_page)
+            chain_opens.append(wait_for(driver, 'return window.firstScreenMs', timeout=120))
+        driver.get('file://' + published)
+        wait_for(driver, 'return window.firstScreenMs')
         drawn, painted = [], []
         for i in range(args.keys):
             d, p = driver.execute_async_script(KEY_TO_SCREEN, 'ArrowDown' if i % 2 == 0 else 'ArrowUp')
@@ -97,6 +110,8 @@ def main():
     print('| published page of car.rules | %d bytes | under 1 MB |' % os.path.getsize(published))
     print('| opening the published page to its first complete screen (%d opens) | %s | under 300 ms |' % (
         len(opens), ms(opens)))
+    print('| published page of a chain of 100,000 rules | %d bytes | |' % os.path.getsize(chain_page))
+    print('| opening it to its first question (%d opens) | %s | |' % (len(chain_opens), ms(chain_opens)))
     print('| a key to the next screen drawn (%d keys) | %s | under 16 ms |' % (len(drawn), ms(drawn)))
     print('| a key to the next frame painted | %s | |' % ms(painted))
 

@@ -65,10 +65,11 @@ inline void* Remap(void* block, std::size_t oldBytes, std::size_t newBytes) {
   std::memcpy(moved, block, oldBytes);
   Unmap(block, oldBytes);
   return moved;
-#endif
+#else
   void* p = ::mremap(block, RoundToPages(oldBytes), RoundToPages(newBytes), MREMAP_MAYMOVE);
   if (p == MAP_FAILED) throw std::bad_alloc();
   return p;
+#endif
 }
 
 }  // namespace growing
