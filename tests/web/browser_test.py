@@ -226,6 +226,24 @@ class Consultations(unittest.TestCase):
         self.assertNotEqual(clock[0], clock[1])
         self.assertEqual(later['rows'][:CLOCK_ROW], first['rows'][:CLOCK_ROW])
 
+    def test_attributes_are_the_pcs_sixteen_colours_and_bit_7_blinks(self):
+        open_page(self.pages['car.rules'])
+        looks = driver.execute_script("""
+            const cell = document.createElement('span');
+            document.getElementById('screen').appendChild(cell);
+            const look = (attr) => {
+              cell.className = 'a' + attr;
+              const s = getComputedStyle(cell);
+              return [s.color, s.backgroundColor, s.animationName];
+            };
+            const result = {bar: look('71'), main: look('17'), bright: look('4e'), blinking: look('9f')};
+            cell.remove();
+            return result;""")
+        self.assertEqual(looks['bar'], ['rgb(0, 0, 170)', 'rgb(170, 170, 170)', 'none'])
+        self.assertEqual(looks['main'], ['rgb(170, 170, 170)', 'rgb(0, 0, 170)', 'none'])
+        self.assertEqual(looks['bright'], ['rgb(255, 255, 85)', 'rgb(170, 0, 0)', 'none'])
+        self.assertEqual(looks['blinking'][1:], ['rgb(0, 0, 170)', 'blink-text'])
+
     def test_the_break_key_ends_the_run_with_255_and_the_goodbye_screen(self):
         open_page(self.pages['car.rules'])
         end = press('Control+c')
