@@ -245,11 +245,12 @@ class Consultations(unittest.TestCase):
         self.assertEqual(looks['blinking'][1:], ['rgb(0, 0, 170)', 'blink-text'])
 
     def test_the_break_key_ends_the_run_with_255_and_the_goodbye_screen(self):
-        open_page(self.pages['car.rules'])
-        end = press('Control+c')
-        self.assertEqual(end['state'], 'ended')
-        self.assertEqual(end['exitCode'], '255')
-        self.assertIn('Goodbye from Quimbrel', text(end))
+        for name, key in [('Ctrl-C', 'Control+c'), ('Ctrl-Break', 'Control+' + Keys.PAUSE)]:
+            with self.subTest(name):
+                open_page(self.pages['car.rules'])
+                end = press(key)
+                self.assertEqual((end['state'], end['exitCode']), ('ended', '255'))
+                self.assertIn('Goodbye from Quimbrel', text(end))
 
     def test_the_page_starts_again_after_the_end(self):
         first = open_page(self.pages['umbrella.rules'])
