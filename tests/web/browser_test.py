@@ -262,6 +262,21 @@ class Consultations(unittest.TestCase):
         again = press('Enter')
         self.assertEqual(differences(again, first), [])
 
+    def test_a_fault_of_the_webassembly_ends_the_run_and_starting_again_loads_the_page_anew(self):
+        first = open_page(self.pages['umbrella.rules'])
+        driver.execute_script("window.before = true;"
+                              "window.dispatchEvent(new ErrorEvent('error', {message: 'RuntimeError: unreachable'}))")
+        time.sleep(0.2)  # ticks come and go: the run stays ended
+        end = settle()
+        self.assertEqual((end['state'], end['exitCode']), ('ended', '70'))
+        self.assertIn('quimbrel: internal error: RuntimeError: unreachable', end['messages'])
+        press('Enter')
+        deadline = time.monotonic() + 10
+        while driver.execute_script('return window.before === true'):
+            self.assertLess(time.monotonic(), deadline, 'the page was not loaded anew')
+            time.sleep(0.01)
+        self.assertEqual(differences(settle(), first), [])
+
     def test_a_published_page_opens_from_file_without_a_network(self):
         driver.set_network_conditions(offline=True, latency=0, download_throughput=0, upload_throughput=0)
         try:

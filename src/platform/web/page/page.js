@@ -129,7 +129,7 @@
         resolve();
         return;
       }
-      if (forKey && !filesComing) setState('waiting');
+      if (forKey && !filesComing && state === 'running') setState('waiting');
       const done = () => {
         clearTimeout(timer);
         wake = null;
@@ -277,10 +277,7 @@
     queue.length = 0;
     setState('running');
     screen.focus();
-    module.ccall('RunQuimbrel', 'number', ['string'], [ruleFile], {async: true}).then(ended, (error) => {
-      say('quimbrel: internal error: ' + error);
-      ended(InternalErrorExitCode);
-    });
+    module.ccall('RunQuimbrel', 'number', ['string'], [ruleFile], {async: true}).then(ended, fault);
   }
 
   function ended(code) {
@@ -291,8 +288,25 @@
     fit();
   }
 
+  // A fault of the WebAssembly itself (a trap, an abort) leaves the module unusable: the
+  // run ends with the internal error's code, and starting again loads the page anew.
+  let broken = false;
+  function fault(what) {
+    if (broken || state === 'ended') return;
+    broken = true;
+    say('quimbrel: internal error: ' + what);
+    ended(InternalErrorExitCode);
+  }
+  window.addEventListener('error', (e) => fault(e.message));
+  window.addEventListener('unhandledrejection', (e) => fault(e.reason));
+
   function startAgain() {
-    if (state === 'ended') start(ruleFile);  // one run at a time
+    if (state !== 'ended') return;  // one run at a time
+    if (broken) {
+      location.reload();
+    } else {
+      start(ruleFile);
+    }
   }
   document.getElementById('start-again').addEventListener('click', startAgain);
 
@@ -303,7 +317,7 @@
   };
 
   // The WebAssembly compiles while the page is laid out.
-  const instantiated = Quimbrel({page: page, printErr: say, print: (line) => console.log(line)});
+  const instantiated = Quimbrel({page: page, printErr: say, print: (line) => console.log(line), onAbort: fault});
   fit();
   screen.focus();
   instantiated.then((instance) => {
