@@ -244,6 +244,24 @@ class Consultations(unittest.TestCase):
         self.assertEqual(looks['bright'], ['rgb(255, 255, 85)', 'rgb(170, 0, 0)', 'none'])
         self.assertEqual(looks['blinking'][1:], ['rgb(0, 0, 170)', 'blink-text'])
 
+    def test_the_screen_keeps_its_shape_and_fits_the_window(self):
+        shapes = []
+        try:
+            for width, height in [(1024, 768), (1600, 600), (400, 800)]:
+                driver.set_window_size(width, height)
+                open_page(self.pages['car.rules'])
+                box, viewport = driver.execute_script(
+                    "return [document.getElementById('screen').getBoundingClientRect().toJSON(),"
+                    "[document.documentElement.clientWidth, document.documentElement.clientHeight]]")
+                self.assertLessEqual(box['right'], viewport[0] + 0.5, (width, height))
+                self.assertLessEqual(box['bottom'], viewport[1] + 0.5, (width, height))
+                self.assertGreater(box['width'], viewport[0] * 0.8 if width < height else 0, (width, height))
+                shapes.append(box['width'] / box['height'])
+        finally:
+            driver.set_window_size(1024, 768)
+        for shape in shapes:
+            self.assertAlmostEqual(shape, shapes[0], delta=0.05 * shapes[0])
+
     def test_the_break_key_ends_the_run_with_255_and_the_goodbye_screen(self):
         for name, key in [('Ctrl-C', 'Control+c'), ('Ctrl-Break', 'Control+' + Keys.PAUSE)]:
             with self.subTest(name):
@@ -326,6 +344,18 @@ class RuleFilesOfTheGeneralPage(unittest.TestCase):
         shown = self.pick(os.path.join(EXAMPLES, 'umbrella.rules'))
         self.assertIn('What does the sky look like?', text(shown))
 
+    def test_a_dropped_file_is_found_by_its_name(self):
+        open_page(PAGE)
+        with open(os.path.join(EXAMPLES, 'drinks.rules'), 'rb') as f:
+            content = list(f.read())
+        driver.execute_script("""
+            const files = new DataTransfer();
+            files.items.add(new File([new Uint8Array(arguments[0])], 'my drinks.rules'));
+            document.getElementById('screen').dispatchEvent(
+                new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));""", content)
+        shown = settle()
+        self.assertIn('Good evening!', text(shown))  # the drinks' introduction
+
     def test_a_rule_file_that_fails_to_load_tells_why_on_the_page(self):
         cases = [
             ('no goal statement', os.path.join(FIXTURES, 'no-goal.rul'),
@@ -360,11 +390,13 @@ class RuleFilesOfTheGeneralPage(unittest.TestCase):
         driver.find_element(By.ID, 'file-picker').send_keys(path)
         # While it loads, the page answers and the break key is heard.
         deadline = time.monotonic() + 60
-        while 'Loading file chain.rules' not in text(read_screen()):
+        while True:
+            loading = read_screen()
+            if 'Loading file chain.rules' in text(loading) and loading['state'] == 'running':
+                break
+            self.assertNotIn('What is the value of a100000?', text(loading), 'it loaded before the page was seen')
             self.assertLess(time.monotonic(), deadline, 'the page never showed the file loading')
             time.sleep(0.005)
-        loading = read_screen()
-        self.assertEqual(loading['state'], 'running', 'the file loaded before the page was seen')
         end = press('Control+c')
         self.assertEqual((end['state'], end['exitCode']), ('ended', '255'), end['messages'])
         self.assertIn('Goodbye from Quimbrel', text(end))
