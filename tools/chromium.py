@@ -15,7 +15,8 @@ def start(window='1024,768', extra=()):
     atexit.register(shutil.rmtree, profile, True)
     options = webdriver.ChromeOptions()
     for argument in ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-                     '--disable-component-update', '--disable-sync', '--window-size=' + window,
+                     '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage',
+                     '--window-size=' + window,
                      '--user-data-dir=' + profile, *extra]:
         options.add_argument(argument)
     if os.geteuid() == 0:  # the sandbox needs a user of its own
