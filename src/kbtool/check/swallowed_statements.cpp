@@ -1,0 +1,126 @@
+// Statements swallowed by the one before: the mistake is told where it was made, and what
+// the reader then made of the rest is its knock-on.
+#include <algorithm>
+
+#include "kbtool/check/checks.h"
+#include "kbtool/common/spelling.h"
+#include "reader/scanner.h"
+
+namespace {
+
+std::string Lower(const std::string& word) { return std::string(LowerCaseCopy(Text(word)).View()); }
+
+bool IsStatementKeyword(const TracedToken& t) {
+  const std::string word = Lower(t.Text);
+  return word == "if" || word == "goal" || word == "prompt" || word == "intro";
+}
+
+std::string StatementOf(const TracedToken& keyword) {
+  const std::string word = Lower(keyword.Text);
+  return "the " + (word == "if" ? std::string("rule") : word) + " statement at line " + std::to_string(keyword.At.Line);
+}
+
+// The words of Tokens[From, To) as the reader joins them; beyond Shown of them, " ...".
+std::string Words(const std::vector<TracedToken>& tokens, std::size_t from, std::size_t to, std::size_t shown = 8) {
+  std::string text;
+  for (std::size_t i = from; i < to && i < from + shown; ++i) text += (text.empty() ? "" : " ") + tokens[i].Text;
+  return to > from + shown ? text + " ..." : text;
+}
+
+std::size_t IndexOf(const std::vector<TracedToken>& tokens, const TracedToken& t) {
+  std::size_t i = 0;
+  while (i < tokens.size() && (tokens[i].At.Line != t.At.Line || tokens[i].At.Column != t.At.Column)) ++i;
+  return i;
+}
+
+// Just after Token: where a missing full stop belonged.
+Position After(const TracedToken& token) {
+  return {token.At.Line, token.At.Column + static_cast<std::int32_t>(token.Text.size())};
+}
+
+// Where the name before Value[Equals] begins: the longest run of words before it that
+// names an attribute of the file, or else the word just before.
+std::size_t NameStart(const KbCopy& kb, const std::vector<TracedToken>& value, std::size_t equals) {
+  constexpr std::size_t LongestName = 6;
+  std::size_t start = equals - 1;
+  for (std::size_t from = equals >= LongestName ? equals - LongestName : 0; from + 1 < equals; ++from) {
+    if (!kb.Find(Words(value, from, equals, LongestName))) continue;
+    start = from;
+    break;
+  }
+  return start;
+}
+
+struct Swallowing {
+  Position At;
+  std::string Message;
+};
+
+Swallowing Describe(const KbCopy& kb, const RuleCopy& r, const ClauseCopy& c, bool conclusion) {
+  const std::vector<TracedToken>& value = c.Trace.Value;
+  const std::string rule = "rule " + std::to_string(r.Number);
+  const std::string of = "the value of " + Quoted(c.Name);
+  const auto keyword = std::find_if(c.Trace.Suspicious.begin(), c.Trace.Suspicious.end(), IsStatementKeyword);
+  const std::string over = keyword == c.Trace.Suspicious.end() ? "" : " and " + StatementOf(*keyword);
+  const TracedToken& first = c.Trace.Suspicious.front();
+  if (!conclusion && first.Text != "=" && !IsStatementKeyword(first))
+    return {first.At, Quoted(first.Text) + " is no keyword (a misspelt \"then\"?): " + of + " in " + rule +
+                          " runs on to the next \"then\"" + (over.empty() ? "" : ", over" + over.substr(4))};
+  const std::size_t at = IndexOf(value, first);
+  if (first.Text != "=") {
+    // A statement begins inside the value: the one before lost its end.
+    const Position where = at > 0 ? After(value[at - 1]) : first.At;
+    const std::string lost = conclusion ? "has no full stop" : "has no \"then\"";
+    return {where, rule + " " + lost + ": " + StatementOf(first) + " is read as part of " + of};
+  }
+  const std::size_t name = at > 0 ? NameStart(kb, value, at) : at;
+  std::size_t end = at + 1;
+  while (end < value.size() && value[end].Text != "." && !IsStatementKeyword(value[end])) ++end;
+  const std::string lost = conclusion ? "an \"&\" or its full stop" : "\"then\" or an \"&\"";
+  return {value[name].At, rule + " lacks " + lost + " before " + Quoted(Words(value, name, at)) + ": " + of +
+                              " runs on over " + Quoted(Words(value, name, end)) + over};
+}
+
+}  // namespace
+
+void CheckSwallowedStatements(const KbCopy& kb, FileFindings& findings) {
+  for (const RuleCopy& r : kb.Rules) {
+    for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
+      for (const ClauseCopy& c : *clauses) {
+        if (c.Trace.FullStop) {
+          Finding& f = findings.Add(*c.Trace.FullStop, Severity::Warning, "value-full-stop",
+                                    "this full stop inside a value is a token of its own: the value of " +
+                                        Quoted(c.Name) + " in rule " + std::to_string(r.Number) + " is " +
+                                        Quoted(c.Value) + ", as the menu shows it (write the number in words, or "
+                                        "without a full stop)");
+          f.About = {AboutValue(c.Name, c.Value)};
+        }
+        if (c.Trace.Suspicious.empty()) continue;
+        const Swallowing s = Describe(kb, r, c, clauses == &r.Conclusions);
+        Finding& f = findings.Add(s.At, Severity::Warning, "swallowed-statement", s.Message);
+        if (s.At.Line != c.Trace.ValueAt.Line || s.At.Column != c.Trace.ValueAt.Column)
+          f.AddNote(c.Trace.ValueAt, "the value of " + Quoted(c.Name) + " in rule " + std::to_string(r.Number) + " begins here");
+        f.Spoils = Finding::Spoilt{.FromLine = r.At.Line, .ToLine = c.Trace.LastLine, .About = AboutNamedIn(c.Trace.Value)};
+        std::vector<std::string>& about = f.Spoils->About;
+        about.push_back(AboutRule(r.Number));
+        about.push_back(AboutAttribute(c.Name));
+        // The value meant: the words before the first that begins the next clause.
+        std::size_t meant = IndexOf(c.Trace.Value, c.Trace.Suspicious.front());
+        if (meant > 0 && c.Trace.Suspicious.front().Text == "=") meant = NameStart(kb, c.Trace.Value, meant);
+        if (meant > 0) about.push_back(AboutValue(c.Name, Words(c.Trace.Value, 0, meant, meant)));
+      }
+    }
+  }
+}
+
+void CheckSwallowingPrompts(const LoadTrace& trace, FileFindings& findings) {
+  for (const StatementTrace& p : trace.Prompts) {
+    if (p.Swallowed.empty()) continue;
+    Finding& f = findings.Add(p.At, Severity::Warning, "swallowed-statement",
+                              "prompt for " + Quoted(p.Name) + " has no \"?\": its text runs on to the \"?\" at line " +
+                                  std::to_string(p.EndAt.Line) + ", over " + StatementOf(p.Swallowed.front()) + ", " +
+                                  Quoted(Words(p.Swallowed, 0, p.Swallowed.size())));
+    f.AddNote(p.Swallowed.front().At, "the swallowed statement begins here");
+    f.Spoils = Finding::Spoilt{.FromLine = p.At.Line, .ToLine = p.EndAt.Line, .About = AboutNamedIn(p.Swallowed)};
+  }
+}

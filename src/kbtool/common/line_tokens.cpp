@@ -1,0 +1,19 @@
+#include "kbtool/common/line_tokens.h"
+
+#include "reader/scanner.h"
+
+std::vector<TracedToken> LineTokens(const std::string& line, std::int32_t lineNumber) {
+  RuleScanner scanner;
+  scanner.RuleFile.AtEnd = true;  // no line after this one
+  scanner.Line = Text(line);
+  scanner.LineLength = scanner.Line.Length();
+  std::vector<TracedToken> tokens;
+  for (;;) {
+    NextToken(scanner);
+    if (scanner.Token.IsEmpty()) return tokens;
+    // The token ends where the line now begins.
+    const std::int32_t end = scanner.LineLength - scanner.Line.Length();
+    const std::int32_t column = end - scanner.Token.Length() + 1;
+    tokens.push_back({std::string(scanner.Token.View()), {lineNumber, column}});
+  }
+}
