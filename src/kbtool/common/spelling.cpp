@@ -39,8 +39,8 @@ std::string Folded(const std::string& text) {
 }
 
 std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates) {
-  // A slip in a word of three letters or fewer makes another word, not a misspelling.
-  constexpr std::size_t ShortestSlip = 4;
+  // A slip in a word of two letters makes another word, not a misspelling.
+  constexpr std::size_t ShortestSlip = 3;
   const std::string folded = Folded(word);
   for (const std::string& candidate : candidates) {
     if (candidate == word) continue;
