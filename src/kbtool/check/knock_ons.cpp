@@ -54,10 +54,19 @@ std::vector<std::string> AboutNamedIn(const std::vector<TracedToken>& tokens) {
 
 void GatherKnockOns(FileFindings& findings) {
   std::vector<Finding>& found = findings.Found;
+  // The causes, in the order of the file; a mistake inside the lines an earlier one
+  // spoilt is read as it is because of that one, and is its knock-on.
   std::vector<std::size_t> causes;
   std::vector<std::unordered_set<std::string>> abouts;
   for (std::size_t i = 0; i < found.size(); ++i) {
     if (!found[i].Spoils) continue;
+    const bool inside = std::any_of(causes.begin(), causes.end(), [&](std::size_t c) {
+      return found[i].At.Line >= found[c].Spoils->FromLine && found[i].At.Line <= found[c].Spoils->ToLine;
+    });
+    if (inside && found[i].Level == Severity::Warning) {
+      found[i].Spoils.reset();
+      continue;
+    }
     causes.push_back(i);
     abouts.emplace_back(found[i].Spoils->About.begin(), found[i].Spoils->About.end());
   }

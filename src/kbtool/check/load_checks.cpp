@@ -197,8 +197,10 @@ void CheckSkippedWords(const LoadTrace& trace, FileFindings& findings) {
       findings.Found[last - 1].AddNote(run.Words.front().At, "skipped with it: " + Quoted(WordsOf(run)));
       continue;
     }
-    findings.Add(run.Words.front().At, Severity::Warning, "skipped-words",
-                 "words skipped between statements: " + Quoted(WordsOf(run)) + hint);
+    Finding& f = findings.Add(run.Words.front().At, Severity::Warning, "skipped-words",
+                              "words skipped between statements: " + Quoted(WordsOf(run)) + hint);
+    // A statement skipped whole takes its values and its names from the rest of the file.
+    f.Spoils = Finding::Spoilt{.FromLine = f.At.Line, .ToLine = run.Words.back().At.Line, .About = AboutNamedIn(run.Words)};
     last = findings.Found.size();
   }
 }

@@ -146,14 +146,16 @@ void CheckOverlappingRules(const KbCopy& kb, FileFindings& findings) {
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
     if (!single[a]) continue;
     const std::vector<int>& rules = kb.Attributes[a].ConcludedBy;
+    std::vector<std::vector<int>> values;  // what each of them concludes for the attribute
+    values.reserve(rules.size());
+    for (int r : rules) values.push_back(ValuesOf(kb.Rules[r], static_cast<int>(a)));
     for (std::size_t later = 1; later < rules.size(); ++later) {
       const int r2 = rules[later];
       if (reported[r2] || !possible[r2]) continue;
-      const std::vector<int> values = ValuesOf(kb.Rules[r2], static_cast<int>(a));
       const std::size_t from = later > ComparedBefore ? later - ComparedBefore : 0;
       for (std::size_t earlier = from; earlier < later; ++earlier) {
         const int r1 = rules[earlier];
-        if (!possible[r1] || ValuesOf(kb.Rules[r1], static_cast<int>(a)) == values) continue;
+        if (!possible[r1] || values[earlier] == values[later]) continue;
         // The later rule that needs every premise of the earlier one never fires: a
         // conflicting rule, told as such. An earlier rule that needs every premise of the
         // later one is its exception, put first on purpose.

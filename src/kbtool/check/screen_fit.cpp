@@ -111,6 +111,8 @@ void CheckResults(const KbCopy& kb, FileFindings& findings) {
     for (const ClauseCopy& c : r.Conclusions) {
       if (c.Attribute != kb.GoalAttribute || seen[c.Pair]) continue;
       seen[c.Pair] = true;
+      // Only a line longer than the window can break; the rest need no wording.
+      if (static_cast<int>(ResultLabel.Length() + c.Name.size() + 3 + c.Value.size()) <= ConsultationColumns) continue;
       AssertValue(goal, Text(c.Value));
       const std::string result =
           std::string(ResultLabel.View()) + Worded([&](const TextSink& sink) { WordValues(FindAttribute(goal, false), sink); });
