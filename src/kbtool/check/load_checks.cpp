@@ -35,27 +35,12 @@ std::vector<TracedToken> TokensBetween(const LoadTrace& trace, Position from, Po
   return tokens;
 }
 
-// Tokens[At] begins a statement as the reader would begin it: "if" with an "=" after it,
-// "prompt (", "goal (", "intro =".
-bool BeginsStatementAt(const std::vector<TracedToken>& tokens, std::size_t at) {
-  const std::optional<StatementKind> kind = StatementOfKeyword(tokens[at].Text);
-  if (!kind) return false;
-  if (*kind == StatementKind::Rule)
-    return std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(at), tokens.end(),
-                       [](const TracedToken& t) { return t.Text == "="; });
-  return at + 1 < tokens.size() && tokens[at + 1].Text == (*kind == StatementKind::Intro ? "=" : "(");
-}
-
 const TracedToken* FirstStatement(const std::vector<TracedToken>& tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i)
-    if (BeginsStatementAt(tokens, i)) return &tokens[i];
+    if (BeginsStatementAt(tokens, i, tokens.size())) return &tokens[i];
   return nullptr;
 }
 
-std::string StatementAt(const TracedToken& keyword) {
-  return std::string("the ") + StatementName(*StatementOfKeyword(keyword.Text)) + " statement at line " +
-         std::to_string(keyword.At.Line);
-}
 
 bool IsNotEqual(const LoadTrace& trace, Position mark) {
   const std::string& line = trace.Lines[mark.Line - 1];
@@ -88,7 +73,7 @@ void CheckComments(const LoadTrace& trace, FileFindings& findings) {
     if (told) break;
     const std::vector<TracedToken> unread = TokensBetween(trace, c.Open, c.Close);
     const TracedToken* statement = FirstStatement(unread);
-    const std::string over = statement ? ", and " + StatementAt(*statement) + " in it is not read" : "";
+    const std::string over = statement ? ", and " + StatementAtLine(statement->Text, statement->At.Line) + " in it is not read" : "";
     if (IsNotEqual(trace, c.Open)) {
       AddSpoilingComment(trace, c.Open, c.Close, ClosesTooLate(trace, c) ? end.Line : c.Close.Line, "not-equal",
                          "\"!\" begins a comment: there is no \"!=\" (a premise names a value it holds); the "
@@ -131,11 +116,11 @@ bool CheckIntroRunsOn(const LoadTrace& trace, const IntroEnd& end, FileFindings&
   const TracedToken* statement = nullptr;
   for (std::size_t i = 0; i < text.size() && !statement; ++i) {
     const std::size_t indent = trace.Lines[text[i].At.Line - 1].find_first_not_of(' ');
-    if (static_cast<std::int32_t>(indent) + 1 == text[i].At.Column && BeginsStatementAt(text, i)) statement = &text[i];
+    if (static_cast<std::int32_t>(indent) + 1 == text[i].At.Column && BeginsStatementAt(text, i, text.size())) statement = &text[i];
   }
   if (!statement) return false;
   Finding& f = findings.Add(statement->At, Severity::Warning, "intro-full-stop",
-                            "the introduction runs on over " + StatementAt(*statement) +
+                            "the introduction runs on over " + StatementAtLine(statement->Text, statement->At.Line) +
                                 ", which is read as its text: is its full stop missing?");
   f.Spoils = Finding::Spoilt{.FromLine = trace.Intros.front().At.Line, .ToLine = last, .About = AboutNamedIn(text)};
   return true;

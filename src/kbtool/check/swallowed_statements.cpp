@@ -3,22 +3,13 @@
 #include <algorithm>
 
 #include "kbtool/check/checks.h"
-#include "kbtool/common/spelling.h"
+#include "kbtool/common/statement_names.h"
 #include "reader/scanner.h"
 
 namespace {
 
-std::string Lower(const std::string& word) { return std::string(LowerCaseCopy(Text(word)).View()); }
+bool IsStatementKeyword(const TracedToken& t) { return StatementOfKeyword(t.Text).has_value(); }
 
-bool IsStatementKeyword(const TracedToken& t) {
-  const std::string word = Lower(t.Text);
-  return word == "if" || word == "goal" || word == "prompt" || word == "intro";
-}
-
-std::string StatementOf(const TracedToken& keyword) {
-  const std::string word = Lower(keyword.Text);
-  return "the " + (word == "if" ? std::string("rule") : word) + " statement at line " + std::to_string(keyword.At.Line);
-}
 
 // The words of Tokens[From, To) as the reader joins them; beyond Shown of them, " ...".
 std::string Words(const std::vector<TracedToken>& tokens, std::size_t from, std::size_t to, std::size_t shown = 8) {
@@ -61,7 +52,7 @@ Swallowing Describe(const KbCopy& kb, const RuleCopy& r, const ClauseCopy& c, bo
   const std::string rule = "rule " + std::to_string(r.Number);
   const std::string of = "the value of " + Quoted(c.Name);
   const auto keyword = std::find_if(c.Trace.Suspicious.begin(), c.Trace.Suspicious.end(), IsStatementKeyword);
-  const std::string over = keyword == c.Trace.Suspicious.end() ? "" : " and " + StatementOf(*keyword);
+  const std::string over = keyword == c.Trace.Suspicious.end() ? "" : " and " + StatementAtLine(keyword->Text, keyword->At.Line);
   const TracedToken& first = c.Trace.Suspicious.front();
   if (!conclusion && first.Text != "=" && !IsStatementKeyword(first))
     return {first.At, Quoted(first.Text) + " is no keyword (a misspelt \"then\"?): " + of + " in " + rule +
@@ -71,7 +62,7 @@ Swallowing Describe(const KbCopy& kb, const RuleCopy& r, const ClauseCopy& c, bo
     // A statement begins inside the value: the one before lost its end.
     const Position where = at > 0 ? After(value[at - 1]) : first.At;
     const std::string lost = conclusion ? "has no full stop" : "has no \"then\"";
-    return {where, rule + " " + lost + ": " + StatementOf(first) + " is read as part of " + of};
+    return {where, rule + " " + lost + ": " + StatementAtLine(first.Text, first.At.Line) + " is read as part of " + of};
   }
   const std::size_t name = at > 0 ? NameStart(kb, value, at) : at;
   std::size_t end = at + 1;
@@ -118,7 +109,7 @@ void CheckSwallowingPrompts(const LoadTrace& trace, FileFindings& findings) {
     if (p.Swallowed.empty()) continue;
     Finding& f = findings.Add(p.At, Severity::Warning, "swallowed-statement",
                               "prompt for " + Quoted(p.Name) + " has no \"?\": its text runs on to the \"?\" at line " +
-                                  std::to_string(p.EndAt.Line) + ", over " + StatementOf(p.Swallowed.front()) + ", " +
+                                  std::to_string(p.EndAt.Line) + ", over " + StatementAtLine(p.Swallowed.front().Text, p.Swallowed.front().At.Line) + ", " +
                                   Quoted(Words(p.Swallowed, 0, p.Swallowed.size())));
     f.AddNote(p.Swallowed.front().At, "the swallowed statement begins here");
     f.Spoils = Finding::Spoilt{.FromLine = p.At.Line, .ToLine = p.EndAt.Line, .About = AboutNamedIn(p.Swallowed)};

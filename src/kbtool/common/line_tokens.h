@@ -11,3 +11,7 @@
 // Line (code page 437) is line number LineNumber; a comment on it is passed over as the
 // scanner does, and one that it leaves open ends the line.
 std::vector<TracedToken> LineTokens(const std::string& line, std::int32_t lineNumber);
+
+// Tokens[At] begins a statement as the reader would take it: "if" with an "=" after it
+// before End, "prompt (", "goal (", "intro =".
+bool BeginsStatementAt(const std::vector<TracedToken>& tokens, std::size_t at, std::size_t end);

@@ -1,5 +1,6 @@
 #include "kbtool/common/load_trace.h"
 
+#include "kbtool/common/line_tokens.h"
 #include "kbtool/common/spelling.h"
 #include "reader/scanner.h"
 
@@ -9,24 +10,11 @@ std::string Raw(const Text& t) { return std::string(t.View()); }
 
 std::string Lower(const std::string& word) { return std::string(LowerCaseCopy(Text(word)).View()); }
 
-// Tokens[At] begins a statement as the reader would take it: "goal (", "prompt (",
-// "intro =", or "if" with an "=" before End.
-bool BeginsStatement(const std::vector<TracedToken>& tokens, std::size_t at, std::size_t end) {
-  const std::string word = Lower(tokens[at].Text);
-  const std::string next = at + 1 < tokens.size() ? tokens[at + 1].Text : "";
-  if (word == "goal" || word == "prompt") return next == "(";
-  if (word == "intro") return next == "=";
-  if (word != "if") return false;
-  for (std::size_t i = at + 1; i < end; ++i)
-    if (tokens[i].Text == "=") return true;
-  return false;
-}
-
 // A value holds such a word when the statement around it lost its "then", its full stop or
 // an "&": "=", a keyword that begins a statement, or a misspelt "then" in a premise.
 // Tokens[Value, End) is the value.
 bool IsSuspicious(const std::vector<TracedToken>& tokens, std::size_t at, std::size_t end, bool isConclusion) {
-  if (tokens[at].Text == "=" || BeginsStatement(tokens, at, end)) return true;
+  if (tokens[at].Text == "=" || BeginsStatementAt(tokens, at, end)) return true;
   return !isConclusion && MisspeltKeyword(Lower(tokens[at].Text)) == "then";
 }
 
@@ -127,7 +115,7 @@ void LoadTrace::PromptRead(const Text& name) {
   while (text < Pending.size() && Pending[text].Text != "=") ++text;
   const std::size_t end = Pending.empty() ? 0 : Pending.size() - 1;
   for (std::size_t i = text + 1; i < end; ++i) {
-    if (!BeginsStatement(Pending, i, end)) continue;
+    if (!BeginsStatementAt(Pending, i, end)) continue;
     prompt.Swallowed.assign(Pending.begin() + static_cast<std::ptrdiff_t>(i), Pending.begin() + static_cast<std::ptrdiff_t>(end));
     break;
   }

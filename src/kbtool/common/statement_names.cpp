@@ -20,3 +20,8 @@ std::optional<StatementKind> StatementOfKeyword(std::string_view word) {
   if (lower == "intro") return StatementKind::Intro;
   return std::nullopt;
 }
+
+std::string StatementAtLine(std::string_view keyword, std::int32_t line) {
+  const std::optional<StatementKind> kind = StatementOfKeyword(keyword);
+  return std::string("the ") + (kind ? StatementName(*kind) : "") + " statement at line " + std::to_string(line);
+}
