@@ -17,7 +17,9 @@ bool IsSeparator(const std::string& token) {
 
 bool Claims(const Finding::Spoilt& spoilt, const std::unordered_set<std::string>& about, const Finding& f) {
   if (f.At.Line >= spoilt.FromLine && f.At.Line <= spoilt.ToLine) return true;
-  return std::any_of(f.About.begin(), f.About.end(), [&](const std::string& a) { return about.count(a) > 0; });
+  for (std::size_t start = 0, end; (end = f.About.find('\n', start)) != std::string::npos; start = end + 1)
+    if (about.count(f.About.substr(start, end - start))) return true;
+  return false;
 }
 
 }  // namespace

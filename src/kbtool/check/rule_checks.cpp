@@ -56,7 +56,7 @@ void CheckGoal(const KbCopy& kb, FileFindings& findings) {
   Finding& f = findings.Add(kb.GoalAt, Severity::Warning, "goal-not-concluded",
                             "no rule concludes the goal " + Quoted(kb.Goal) + ": it will simply be asked" +
                                 DidYouMean(kb.Goal, ConcludedNames(kb)));
-  f.About = {AboutAttribute(kb.Goal)};
+  f.SetAbout({AboutAttribute(kb.Goal)});
 }
 
 void CheckAsked(const KbCopy& kb, const Reach& reach, const std::vector<Position>& first, FileFindings& findings) {
@@ -74,14 +74,14 @@ void CheckAsked(const KbCopy& kb, const Reach& reach, const std::vector<Position
       Finding& f = findings.Add(first[a], Severity::Warning, "no-prompt",
                                 Quoted(attribute.Name) + " is asked but has no prompt: the user sees " +
                                     Quoted("What is the value of " + attribute.Name + "?"));
-      f.About = {AboutAttribute(attribute.Name)};
+      f.SetAbout({AboutAttribute(attribute.Name)});
       noteAskedFirst(f);
     }
     if (attribute.LegalValues.size() == 1) {
       Finding& f = findings.Add(first[a], Severity::Warning, "single-answer",
                                 Quoted(attribute.Name) + " is asked with a single answer, " +
                                     Quoted(attribute.LegalValues.front()) + ": the user cannot answer otherwise");
-      f.About = {AboutAttribute(attribute.Name)};
+      f.SetAbout({AboutAttribute(attribute.Name)});
       noteAskedFirst(f);
     }
   }
@@ -95,8 +95,8 @@ void CheckReach(const KbCopy& kb, const Reach& reach, FileFindings& findings) {
     Finding& f = findings.Add(r.At, Severity::Warning, "unreached-rule",
                               RuleName(r) + " is never tried: the goal " + Quoted(kb.Goal) + " does not depend on " +
                                   Quoted(r.Conclusions.front().Name));
-    f.About = {AboutRule(r.Number)};
-    for (const ClauseCopy& c : r.Conclusions) f.About.push_back(AboutAttribute(c.Name));
+    f.SetAbout({AboutRule(r.Number)});
+    for (const ClauseCopy& c : r.Conclusions) f.AddAbout(AboutAttribute(c.Name));
   }
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
     const AttributeCopy& attribute = kb.Attributes[a];
@@ -108,7 +108,7 @@ void CheckReach(const KbCopy& kb, const Reach& reach, FileFindings& findings) {
     Finding& f = findings.Add(attribute.PromptAt, Severity::Warning,
                               attribute.LegalValues.empty() ? "unused-prompt" : "unreached-prompt",
                               "prompt for " + Quoted(attribute.Name) + " is never shown: " + why + hint);
-    f.About = {AboutAttribute(attribute.Name)};
+    f.SetAbout({AboutAttribute(attribute.Name)});
   }
 }
 
@@ -124,7 +124,7 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
                                   " only in case, blanks or hyphens: they are two attributes");
     f.AddNote(first[other], Quoted(kb.Attributes[other].Name) + " is named here");
     // What the second spelling made is this finding's knock-on: its questions, its rules.
-    f.Spoils = Finding::Spoilt{.About = {AboutAttribute(kb.Attributes[a].Name)}};
+    f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{.About = {AboutAttribute(kb.Attributes[a].Name)}});
     for (const RuleCopy& r : kb.Rules)
       for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions})
         for (const ClauseCopy& c : *clauses)
@@ -151,7 +151,7 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
                                       Quoted(it->second.Value) +
                                       " only in case, blanks or hyphens: they are two values");
         f.AddNote(it->second.At, Quoted(it->second.Value) + " is named here");
-        f.Spoils = Finding::Spoilt{.About = {AboutValue(c.Name, c.Value), AboutRule(r.Number)}};
+        f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{.About = {AboutValue(c.Name, c.Value), AboutRule(r.Number)}});
       }
     }
   }
@@ -173,7 +173,7 @@ void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
                                 "no rule concludes " + Quoted(c.Name + " = " + c.Value) + ": " + RuleName(r) +
                                     " can hold only if " + Quoted(c.Name) + " is asked" +
                                     DidYouMean(c.Value, concludedValues[c.Attribute]));
-      f.About = {AboutValue(c.Name, c.Value), AboutRule(r.Number)};
+      f.SetAbout({AboutValue(c.Name, c.Value), AboutRule(r.Number)});
     }
   }
 }
@@ -198,7 +198,7 @@ void CheckCycles(const KbCopy& kb, FileFindings& findings) {
                                   (cycle.Rules.size() > 1 ? "s " : " ") + rules +
                                   "); a premise that meets an attribute still being derived fails, so the solver "
                                   "may ask " + Quoted(start) + " instead of deriving it");
-    f.About = std::move(about);
+    f.SetAbout(about);
     for (std::size_t i = 1; i < cycle.Rules.size() && i <= NotedRules; ++i) {
       const RuleCopy& next = kb.Rules[cycle.Rules[i]];
       const std::string& concluded = kb.Attributes[cycle.Attributes[i]].Name;

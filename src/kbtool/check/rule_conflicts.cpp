@@ -124,9 +124,9 @@ void CheckPremises(const KbCopy& kb, FileFindings& findings) {
           continue;
         }
         f->AddNote(before.Trace.NameAt, Quoted(ClauseText(before)) + " is here");
-        f->About = {AboutRule(r.Number)};
+        f->SetAbout({AboutRule(r.Number)});
         // A rule that never fires says nothing of the rules around it.
-        if (f->Code == "contradictory-premises") f->Spoils = Finding::Spoilt{.About = {AboutRule(r.Number)}};
+        if (f->Code == "contradictory-premises") f->Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{.About = {AboutRule(r.Number)}});
         break;
       }
     }
@@ -170,7 +170,7 @@ void CheckOverlappingRules(const KbCopy& kb, FileFindings& findings) {
                                       ConclusionOf(first, static_cast<int>(a)) + " and " + RuleName(second) +
                                       "'s " + ConclusionOf(second, static_cast<int>(a)) + " is not reached");
         f.AddNote(first.At, RuleName(first) + " is here");
-        f.About = {AboutRule(first.Number), AboutRule(second.Number)};
+        f.SetAbout({AboutRule(first.Number), AboutRule(second.Number)});
         reported[r2] = true;
         break;
       }

@@ -1,6 +1,7 @@
 // What the 80 x 25 screens will break inside a word: the question line and the result
 // line in the consultation window, a rule in the pop-up, a value in its menu row. The
 // texts are worded by the program's own functions, while the knowledge base stands.
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -42,7 +43,7 @@ void AddWrap(FileFindings& findings, Position at, const std::string& what, const
   Finding& f = findings.Add(at, Severity::Warning, "screen-fit",
                             what + " is " + std::to_string(text.size()) + " characters long: " + where + " is " +
                                 std::to_string(columns) + " columns wide, so the line breaks inside " + Quoted(*cut));
-  f.About = {std::move(about)};
+  f.SetAbout({std::move(about)});
 }
 
 // Where each value is first named, by attribute and value.
@@ -80,13 +81,19 @@ void CheckMenuRows(const KbCopy& kb, FileFindings& findings) {
                                 "the menu row " + Quoted(row) + " is " + std::to_string(row.size()) +
                                     " characters long: a menu row holds " + std::to_string(MenuRowColumns) +
                                     ", so the user sees only " + Quoted(row.substr(0, MenuRowColumns)));
-      f.About = {AboutValue(c.Name, c.Value)};
+      f.SetAbout({AboutValue(c.Name, c.Value)});
     }
   }
 }
 
 void CheckRuleLines(const KbCopy& kb, FileFindings& findings) {
   for (const RuleCopy& r : kb.Rules) {
+    // A rule shows a clause a line: only a rule with a clause as long as a line is worded.
+    std::size_t longest = 0;
+    for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions})
+      for (const ClauseCopy& c : *clauses) longest = std::max(longest, c.Name.size() + c.Value.size());
+    constexpr std::size_t AroundAClause = 9;  // "Then ", " = ", and " &" or "."
+    if (longest + AroundAClause <= PopupColumns) continue;
     const Rule* rule = RuleNumbered(r.Number);
     if (!rule) continue;
     const std::string text(rule->FormatRule().View());

@@ -48,12 +48,13 @@ struct Swallowing {
 };
 
 Swallowing Describe(const KbCopy& kb, const RuleCopy& r, const ClauseCopy& c, bool conclusion) {
-  const std::vector<TracedToken>& value = c.Trace.Value;
+  const std::vector<TracedToken>& value = c.Trace.Odd->Value;
+  const std::vector<TracedToken>& suspicious = c.Trace.Odd->Suspicious;
   const std::string rule = "rule " + std::to_string(r.Number);
   const std::string of = "the value of " + Quoted(c.Name);
-  const auto keyword = std::find_if(c.Trace.Suspicious.begin(), c.Trace.Suspicious.end(), IsStatementKeyword);
-  const std::string over = keyword == c.Trace.Suspicious.end() ? "" : " and " + StatementAtLine(keyword->Text, keyword->At.Line);
-  const TracedToken& first = c.Trace.Suspicious.front();
+  const auto keyword = std::find_if(suspicious.begin(), suspicious.end(), IsStatementKeyword);
+  const std::string over = keyword == suspicious.end() ? "" : " and " + StatementAtLine(keyword->Text, keyword->At.Line);
+  const TracedToken& first = suspicious.front();
   if (!conclusion && first.Text != "=" && !IsStatementKeyword(first))
     return {first.At, Quoted(first.Text) + " is no keyword (a misspelt \"then\"?): " + of + " in " + rule +
                           " runs on to the next \"then\"" + (over.empty() ? "" : ", over" + over.substr(4))};
@@ -78,27 +79,29 @@ void CheckSwallowedStatements(const KbCopy& kb, FileFindings& findings) {
   for (const RuleCopy& r : kb.Rules) {
     for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
       for (const ClauseCopy& c : *clauses) {
-        if (c.Trace.FullStop) {
-          Finding& f = findings.Add(*c.Trace.FullStop, Severity::Warning, "value-full-stop",
+        if (!c.Trace.Odd) continue;
+        const ClauseTrace::OddValue& odd = *c.Trace.Odd;
+        if (odd.FullStop) {
+          Finding& f = findings.Add(*odd.FullStop, Severity::Warning, "value-full-stop",
                                     "this full stop inside a value is a token of its own: the value of " +
                                         Quoted(c.Name) + " in rule " + std::to_string(r.Number) + " is " +
                                         Quoted(c.Value) + ", as the menu shows it (write the number in words, or "
                                         "without a full stop)");
-          f.About = {AboutValue(c.Name, c.Value)};
+          f.SetAbout({AboutValue(c.Name, c.Value)});
         }
-        if (c.Trace.Suspicious.empty()) continue;
+        if (odd.Suspicious.empty()) continue;
         const Swallowing s = Describe(kb, r, c, clauses == &r.Conclusions);
         Finding& f = findings.Add(s.At, Severity::Warning, "swallowed-statement", s.Message);
         if (s.At.Line != c.Trace.ValueAt.Line || s.At.Column != c.Trace.ValueAt.Column)
           f.AddNote(c.Trace.ValueAt, "the value of " + Quoted(c.Name) + " in rule " + std::to_string(r.Number) + " begins here");
-        f.Spoils = Finding::Spoilt{.FromLine = r.At.Line, .ToLine = c.Trace.LastLine, .About = AboutNamedIn(c.Trace.Value)};
+        f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{.FromLine = r.At.Line, .ToLine = c.Trace.LastLine, .About = AboutNamedIn(odd.Value)});
         std::vector<std::string>& about = f.Spoils->About;
         about.push_back(AboutRule(r.Number));
         about.push_back(AboutAttribute(c.Name));
         // The value meant: the words before the first that begins the next clause.
-        std::size_t meant = IndexOf(c.Trace.Value, c.Trace.Suspicious.front());
-        if (meant > 0 && c.Trace.Suspicious.front().Text == "=") meant = NameStart(kb, c.Trace.Value, meant);
-        if (meant > 0) about.push_back(AboutValue(c.Name, Words(c.Trace.Value, 0, meant, meant)));
+        std::size_t meant = IndexOf(odd.Value, odd.Suspicious.front());
+        if (meant > 0 && odd.Suspicious.front().Text == "=") meant = NameStart(kb, odd.Value, meant);
+        if (meant > 0) about.push_back(AboutValue(c.Name, Words(odd.Value, 0, meant, meant)));
       }
     }
   }
@@ -112,6 +115,6 @@ void CheckSwallowingPrompts(const LoadTrace& trace, FileFindings& findings) {
                                   std::to_string(p.EndAt.Line) + ", over " + StatementAtLine(p.Swallowed.front().Text, p.Swallowed.front().At.Line) + ", " +
                                   Quoted(Words(p.Swallowed, 0, p.Swallowed.size())));
     f.AddNote(p.Swallowed.front().At, "the swallowed statement begins here");
-    f.Spoils = Finding::Spoilt{.FromLine = p.At.Line, .ToLine = p.EndAt.Line, .About = AboutNamedIn(p.Swallowed)};
+    f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{.FromLine = p.At.Line, .ToLine = p.EndAt.Line, .About = AboutNamedIn(p.Swallowed)});
   }
 }

@@ -142,6 +142,13 @@ void Finding::AddNote(Position at, std::string message) {
   Notes.push_back({.At = at, .Level = Severity::Note, .Code = Code, .Message = std::move(message)});
 }
 
+void Finding::AddAbout(std::string_view subject) { (About += subject) += '\n'; }
+
+void Finding::SetAbout(const std::vector<std::string>& subjects) {
+  About.clear();
+  for (const std::string& s : subjects) AddAbout(s);
+}
+
 Finding& FileFindings::Add(Position at, Severity level, std::string code, std::string message) {
   Found.push_back({.At = at, .Level = level, .Code = std::move(code), .Message = std::move(message)});
   return Found.back();
@@ -201,7 +208,7 @@ void PrintSarif(const std::vector<FileFindings>& files, std::FILE* to) {
 std::string AboutAttribute(std::string_view name) { return "a " + std::string(name); }
 
 std::string AboutValue(std::string_view name, std::string_view value) {
-  return "v " + std::string(name) + "\n" + std::string(value);
+  return "v " + std::string(name) + "=" + std::string(value);  // no name holds "="
 }
 
 std::string AboutRule(std::int32_t number) { return "r " + std::to_string(number); }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,19 +20,21 @@ struct Finding {
   std::string Code;     // a short name of the kind, e.g. "skipped-words"
   std::string Message;  // UTF-8
   std::vector<Finding> Notes;
-  // What it is about (see AboutAttribute and the like), so that a mistake that spoilt
-  // those can claim the finding as its knock-on.
-  std::vector<std::string> About;
+  // What it is about (see AboutAttribute and the like), each subject ended by a line
+  // end, so that a mistake that spoilt those can claim the finding as its knock-on.
+  std::string About;
   // For a mistake that made the reader take the lines after it wrongly: those lines, and
   // what they meant to name. Findings in them or about those are its knock-ons.
   struct Spoilt {
     std::int32_t FromLine = 0, ToLine = -1;  // none by default
     std::vector<std::string> About;
   };
-  std::optional<Spoilt> Spoils;
+  std::shared_ptr<Spoilt> Spoils;  // few findings have one
 
   // A note of this finding's kind at At.
   void AddNote(Position at, std::string message);
+  void AddAbout(std::string_view subject);
+  void SetAbout(const std::vector<std::string>& subjects);
 };
 
 // The subjects of findings: an attribute, a value of one, a rule by its number.

@@ -90,13 +90,15 @@ void LoadTrace::ClauseRead(const Text& name, const Text& value, bool isConclusio
     clause.ValueAt = equals + 2 < Pending.size() ? Pending[equals + 1].At : Pending[equals].At;
     clause.LastLine = Pending.back().At.Line;
     const std::size_t end = Pending.size() - 1;  // the token that ended the clause
+    ClauseTrace::OddValue odd;
     for (std::size_t i = equals + 1; i < end; ++i) {
-      if (IsSuspicious(Pending, i, end, isConclusion)) clause.Suspicious.push_back(Pending[i]);
-      if (!clause.FullStop && Pending[i].Text == "." && i > equals + 1 && i + 1 < end &&
+      if (IsSuspicious(Pending, i, end, isConclusion)) odd.Suspicious.push_back(Pending[i]);
+      if (!odd.FullStop && Pending[i].Text == "." && i > equals + 1 && i + 1 < end &&
           Touches(Pending[i - 1], Pending[i]) && Touches(Pending[i], Pending[i + 1]))
-        clause.FullStop = Pending[i].At;
+        odd.FullStop = Pending[i].At;
     }
-    if (!clause.Suspicious.empty()) clause.Value.assign(Pending.begin() + static_cast<std::ptrdiff_t>(equals) + 1, Pending.end() - 1);
+    if (!odd.Suspicious.empty()) odd.Value.assign(Pending.begin() + static_cast<std::ptrdiff_t>(equals) + 1, Pending.end() - 1);
+    if (!odd.Suspicious.empty() || odd.FullStop) clause.Odd = std::make_shared<const ClauseTrace::OddValue>(std::move(odd));
     if (Pending.back().Text == "&")
       LastAmpersand = AmpersandEnd{.Ampersand = Pending.back().At, .Name = Raw(name), .Value = Raw(value)};
     else

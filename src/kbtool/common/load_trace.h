@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,11 +20,14 @@ struct TracedToken {
 struct ClauseTrace {
   Position NameAt, ValueAt;  // the first token of each; ValueAt is the "=" for an empty value
   std::int32_t LastLine = 0;  // the line of the token that ended the clause
-  // The value's words that a value seldom holds: "=", a keyword that begins a statement,
-  // a misspelt "then" in a premise.
-  std::vector<TracedToken> Suspicious;
-  std::vector<TracedToken> Value;  // the value's tokens, kept only when some are suspicious
-  std::optional<Position> FullStop;  // a "." between two words of the value, as in "0.75"
+  // What a value seldom holds, kept only for the few values that hold it.
+  struct OddValue {
+    // "=", a keyword that begins a statement, a misspelt "then" in a premise.
+    std::vector<TracedToken> Suspicious;
+    std::vector<TracedToken> Value;  // all the value's tokens, when some are suspicious
+    std::optional<Position> FullStop;  // a "." between two words of the value, as in "0.75"
+  };
+  std::shared_ptr<const OddValue> Odd;
 };
 
 struct RuleTrace {
