@@ -1,12 +1,12 @@
 // The editor files read check's findings as their problems: every finding, notes too,
 // also of a file whose name holds blanks.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <unistd.h>
 
 #include "tool_process.h"
 
@@ -46,14 +46,16 @@ TEST(Editors, VimMakeListsTheFindingsOfAFileWithBlanksInItsName) {
   if (access("/usr/bin/vim", X_OK) != 0) GTEST_SKIP() << "no vim";
   const std::string dir = TempPath("vim make");
   std::filesystem::create_directories(dir);
-  std::filesystem::copy_file(std::string(QUIMBREL_FIXTURES) + "/check/missing-full-stop.rules", dir + "/a b.rules",
-                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(std::string(QUIMBREL_FIXTURES) + "/check/missing-full-stop.rules",
+                             dir + "/a b.rules", std::filesystem::copy_options::overwrite_existing);
   const std::string listed = dir + "/quickfix.txt";
   const std::string tool = std::filesystem::path(QUIMBREL_KB_BINARY).parent_path();
-  const std::string command = "cd '" + dir + "' && PATH='" + tool + "':\"$PATH\" vim -N -u NONE -i NONE -es --cmd 'set rtp^=" +
-                              Source + "/editors/vim' --cmd 'filetype plugin on' -c 'edit a\\ b.rules' -c 'silent make' "
-                              "-c 'redir! > quickfix.txt' -c 'for e in getqflist() | echo bufname(e.bufnr) e.lnum e.col "
-                              "e.type | endfor' -c 'redir END' -c 'qa!' > /dev/null 2>&1";
+  const std::string command =
+      "cd '" + dir + "' && PATH='" + tool +
+      "':\"$PATH\" vim -N -u NONE -i NONE -es --cmd 'set rtp^=" + Source +
+      "/editors/vim' --cmd 'filetype plugin on' -c 'edit a\\ b.rules' -c 'silent make' "
+      "-c 'redir! > quickfix.txt' -c 'for e in getqflist() | echo bufname(e.bufnr) e.lnum e.col "
+      "e.type | endfor' -c 'redir END' -c 'qa!' > /dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(FileText(listed), "\na b.rules 5 54 w\na b.rules 5 47 n\na b.rules 5 4 n");
 }

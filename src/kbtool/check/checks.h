@@ -30,8 +30,7 @@ void CheckSwallowingPrompts(const LoadTrace& trace, FileFindings& findings);
 
 // Rules at odds with themselves or with each other: a premise twice, two values of one
 // answer, two rules that can both hold and conclude different values (part of CheckRules).
-void CheckPremises(const KbCopy& kb, FileFindings& findings);
-void CheckOverlappingRules(const KbCopy& kb, FileFindings& findings);
+void CheckRuleConflicts(const KbCopy& kb, FileFindings& findings);
 
 // What the consultation screens will wrap inside a word, worded by the program's own
 // functions while the knowledge base stands.

@@ -14,7 +14,8 @@ constexpr std::string_view Directive = "check: ignore ";
 // The codes a comment's text names after "check: ignore", or none.
 std::vector<std::string> IgnoredCodes(std::string text) {
   const std::size_t start = text.find_first_not_of(' ');
-  if (start == std::string::npos || text.compare(start, Directive.size(), Directive) != 0) return {};
+  if (start == std::string::npos || text.compare(start, Directive.size(), Directive) != 0)
+    return {};
   std::replace(text.begin(), text.end(), ',', ' ');
   std::istringstream words(text.substr(start + Directive.size()));
   std::vector<std::string> codes;
@@ -29,7 +30,8 @@ void DropIgnored(const LoadTrace& trace, FileFindings& findings) {
   for (const CommentTrace& c : trace.Comments) {
     if (c.Open.Line != c.Close.Line) continue;
     const std::string& line = trace.Lines[c.Open.Line - 1];
-    for (const std::string& code : IgnoredCodes(line.substr(c.Open.Column, c.Close.Column - c.Open.Column - 1))) {
+    for (const std::string& code :
+         IgnoredCodes(line.substr(c.Open.Column, c.Close.Column - c.Open.Column - 1))) {
       ignored[c.Open.Line].insert(code);
       ignored[c.Open.Line + 1].insert(code);
     }

@@ -15,9 +15,11 @@ bool IsSeparator(const std::string& token) {
   return lower == "if" || lower == "then";
 }
 
-bool Claims(const Finding::Spoilt& spoilt, const std::unordered_set<std::string>& about, const Finding& f) {
+bool Claims(const Finding::Spoilt& spoilt, const std::unordered_set<std::string>& about,
+            const Finding& f) {
   if (f.At.Line >= spoilt.FromLine && f.At.Line <= spoilt.ToLine) return true;
-  for (std::size_t start = 0, end; (end = f.About.find('\n', start)) != std::string::npos; start = end + 1)
+  for (std::size_t start = 0, end; (end = f.About.find('\n', start)) != std::string::npos;
+       start = end + 1)
     if (about.count(f.About.substr(start, end - start))) return true;
   return false;
 }
@@ -63,7 +65,8 @@ void GatherKnockOns(FileFindings& findings) {
   for (std::size_t i = 0; i < found.size(); ++i) {
     if (!found[i].Spoils) continue;
     const bool inside = std::any_of(causes.begin(), causes.end(), [&](std::size_t c) {
-      return found[i].At.Line >= found[c].Spoils->FromLine && found[i].At.Line <= found[c].Spoils->ToLine;
+      return found[i].At.Line >= found[c].Spoils->FromLine &&
+             found[i].At.Line <= found[c].Spoils->ToLine;
     });
     if (inside && found[i].Level == Severity::Warning) {
       found[i].Spoils.reset();
@@ -79,8 +82,10 @@ void GatherKnockOns(FileFindings& findings) {
     if (f.Spoils || f.Level != Severity::Warning) continue;
     for (std::size_t k = 0; k < causes.size(); ++k) {
       if (!Claims(*found[causes[k]].Spoils, abouts[k], f)) continue;
-      found[causes[k]].Notes.push_back(
-          {.At = f.At, .Level = Severity::Note, .Code = f.Code, .Message = "knock-on: " + f.Message});
+      found[causes[k]].Notes.push_back({.At = f.At,
+                                        .Level = Severity::Note,
+                                        .Code = f.Code,
+                                        .Message = "knock-on: " + f.Message});
       moved[i] = true;
       break;
     }

@@ -220,7 +220,6 @@ void CheckRules(const KbCopy& kb, FileFindings& findings) {
   CheckUnconcludedValues(kb, findings);
   CheckSwallowedStatements(kb, findings);
   CheckShadowedRules(kb, findings);
-  CheckPremises(kb, findings);
-  CheckOverlappingRules(kb, findings);
+  CheckRuleConflicts(kb, findings);
   CheckCycles(kb, findings);
 }

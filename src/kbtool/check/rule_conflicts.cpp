@@ -22,11 +22,14 @@ std::vector<bool> SingleValued(const KbCopy& kb) {
   std::vector<bool> single(kb.Attributes.size(), true);
   for (const RuleCopy& r : kb.Rules) {
     const std::vector<ClauseCopy>& cs = r.Conclusions;
-    const bool alsoAnother = std::any_of(cs.begin(), cs.end(), [&](const ClauseCopy& c) { return c.Attribute != cs.front().Attribute; });
+    const bool alsoAnother = std::any_of(cs.begin(), cs.end(), [&](const ClauseCopy& c) {
+      return c.Attribute != cs.front().Attribute;
+    });
     for (std::size_t i = 0; i < cs.size(); ++i) {
       if (alsoAnother) single[cs[i].Attribute] = false;
       for (std::size_t k = 0; k < i; ++k)
-        if (cs[k].Attribute == cs[i].Attribute && cs[k].Pair != cs[i].Pair) single[cs[i].Attribute] = false;
+        if (cs[k].Attribute == cs[i].Attribute && cs[k].Pair != cs[i].Pair)
+          single[cs[i].Attribute] = false;
     }
   }
   return single;
@@ -63,7 +66,8 @@ bool CanHoldTogether(const Premises& a, const Premises& b, const std::vector<boo
       std::size_t ia = i, jb = j;
       while (ia < a.size() && a[ia].first == attribute) ++ia;
       while (jb < b.size() && b[jb].first == attribute) ++jb;
-      if (single[attribute] && (ia - i != 1 || jb - j != 1 || a[i].second != b[j].second)) return false;
+      if (single[attribute] && (ia - i != 1 || jb - j != 1 || a[i].second != b[j].second))
+        return false;
       i = ia;
       j = jb;
     }
@@ -95,17 +99,15 @@ std::string BothHoldWhen(const RuleCopy& a, const RuleCopy& b) {
   std::vector<const ClauseCopy*> clauses;
   for (const RuleCopy* r : {&a, &b})
     for (const ClauseCopy& c : r->Premises)
-      if (std::none_of(clauses.begin(), clauses.end(), [&](const ClauseCopy* k) { return k->Pair == c.Pair; }))
+      if (std::none_of(clauses.begin(), clauses.end(),
+                       [&](const ClauseCopy* k) { return k->Pair == c.Pair; }))
         clauses.push_back(&c);
   std::string text;
   for (const ClauseCopy* c : clauses) text += (text.empty() ? "" : " & ") + ClauseText(*c);
   return text.empty() ? "always" : "when " + Quoted(text);
 }
 
-}  // namespace
-
-void CheckPremises(const KbCopy& kb, FileFindings& findings) {
-  const std::vector<bool> single = SingleValued(kb);
+void CheckPremises(const KbCopy& kb, const std::vector<bool>& single, FileFindings& findings) {
   for (const RuleCopy& r : kb.Rules) {
     for (std::size_t i = 1; i < r.Premises.size(); ++i) {
       const ClauseCopy& c = r.Premises[i];
@@ -115,37 +117,45 @@ void CheckPremises(const KbCopy& kb, FileFindings& findings) {
         Finding* f;
         if (before.Pair == c.Pair) {
           f = &findings.Add(c.Trace.NameAt, Severity::Warning, "repeated-premise",
-                            Quoted(ClauseText(c)) + " stands twice in " + RuleName(r) + ": the second adds nothing");
+                            Quoted(ClauseText(c)) + " stands twice in " + RuleName(r) +
+                                ": the second adds nothing");
         } else if (single[c.Attribute]) {
           f = &findings.Add(c.Trace.NameAt, Severity::Warning, "contradictory-premises",
-                            RuleName(r) + " never fires: " + Quoted(c.Name) + " holds one value, so " +
-                                Quoted(ClauseText(before)) + " and " + Quoted(ClauseText(c)) + " never both hold");
+                            RuleName(r) + " never fires: " + Quoted(c.Name) +
+                                " holds one value, so " + Quoted(ClauseText(before)) + " and " +
+                                Quoted(ClauseText(c)) + " never both hold");
         } else {
           continue;
         }
         f->AddNote(before.Trace.NameAt, Quoted(ClauseText(before)) + " is here");
         f->SetAbout({AboutRule(r.Number)});
         // A rule that never fires says nothing of the rules around it.
-        if (f->Code == "contradictory-premises") f->Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{.About = {AboutRule(r.Number)}});
+        if (f->Code == "contradictory-premises")
+          f->Spoils =
+              std::make_shared<Finding::Spoilt>(Finding::Spoilt{.About = {AboutRule(r.Number)}});
         break;
       }
     }
   }
 }
 
-void CheckOverlappingRules(const KbCopy& kb, FileFindings& findings) {
-  const std::vector<bool> single = SingleValued(kb);
-  std::vector<Premises> premises;
-  std::vector<bool> possible;  // its premises can hold together
-  premises.reserve(kb.Rules.size());
-  for (const RuleCopy& r : kb.Rules) {
-    premises.push_back(PremisesOf(r));
-    possible.push_back(!Contradicts(premises.back(), single));
-  }
+void CheckOverlappingRules(const KbCopy& kb, const std::vector<bool>& single,
+                           FileFindings& findings) {
+  // Only the rules of attributes with more than one rule are compared, so each rule's
+  // premises are sorted when first needed.
+  std::vector<Premises> premises(kb.Rules.size());
+  std::vector<signed char> possible(kb.Rules.size(),
+                                    -1);  // its premises can hold together; -1: not yet known
+  auto sortPremises = [&](int r) {
+    premises[r] = PremisesOf(kb.Rules[r]);
+    possible[r] = Contradicts(premises[r], single) ? 0 : 1;
+  };
   std::vector<bool> reported(kb.Rules.size());
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
-    if (!single[a]) continue;
     const std::vector<int>& rules = kb.Attributes[a].ConcludedBy;
+    if (!single[a] || rules.size() < 2) continue;
+    for (int r : rules)
+      if (possible[r] < 0) sortPremises(r);
     std::vector<std::vector<int>> values;  // what each of them concludes for the attribute
     values.reserve(rules.size());
     for (int r : rules) values.push_back(ValuesOf(kb.Rules[r], static_cast<int>(a)));
@@ -163,12 +173,14 @@ void CheckOverlappingRules(const KbCopy& kb, FileFindings& findings) {
             !CanHoldTogether(premises[r1], premises[r2], single))
           continue;
         const RuleCopy &first = kb.Rules[r1], &second = kb.Rules[r2];
-        Finding& f = findings.Add(second.At, Severity::Warning, "overlapping-rules",
-                                  RuleName(second) + " and " + RuleName(first) + " both hold " + BothHoldWhen(first, second) +
-                                      ", and conclude different values of " + Quoted(kb.Attributes[a].Name) +
-                                      ": the order of the file decides, " + RuleName(first) + " concludes " +
-                                      ConclusionOf(first, static_cast<int>(a)) + " and " + RuleName(second) +
-                                      "'s " + ConclusionOf(second, static_cast<int>(a)) + " is not reached");
+        Finding& f =
+            findings.Add(second.At, Severity::Warning, "overlapping-rules",
+                         RuleName(second) + " and " + RuleName(first) + " both hold " +
+                             BothHoldWhen(first, second) + ", and conclude different values of " +
+                             Quoted(kb.Attributes[a].Name) + ": the order of the file decides, " +
+                             RuleName(first) + " concludes " +
+                             ConclusionOf(first, static_cast<int>(a)) + " and " + RuleName(second) +
+                             "'s " + ConclusionOf(second, static_cast<int>(a)) + " is not reached");
         f.AddNote(first.At, RuleName(first) + " is here");
         f.SetAbout({AboutRule(first.Number), AboutRule(second.Number)});
         reported[r2] = true;
@@ -176,4 +188,12 @@ void CheckOverlappingRules(const KbCopy& kb, FileFindings& findings) {
       }
     }
   }
+}
+
+}  // namespace
+
+void CheckRuleConflicts(const KbCopy& kb, FileFindings& findings) {
+  const std::vector<bool> single = SingleValued(kb);
+  CheckPremises(kb, single, findings);
+  CheckOverlappingRules(kb, single, findings);
 }

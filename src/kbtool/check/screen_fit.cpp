@@ -36,13 +36,14 @@ std::string Worded(const std::function<void(const TextSink&)>& word) {
   return text;
 }
 
-void AddWrap(FileFindings& findings, Position at, const std::string& what, const std::string& text, int columns,
-             const char* where, std::string about) {
+void AddWrap(FileFindings& findings, Position at, const std::string& what, const std::string& text,
+             int columns, const char* where, std::string about) {
   const std::optional<std::string> cut = WordCut(text, columns);
   if (!cut) return;
   Finding& f = findings.Add(at, Severity::Warning, "screen-fit",
-                            what + " is " + std::to_string(text.size()) + " characters long: " + where + " is " +
-                                std::to_string(columns) + " columns wide, so the line breaks inside " + Quoted(*cut));
+                            what + " is " + std::to_string(text.size()) +
+                                " characters long: " + where + " is " + std::to_string(columns) +
+                                " columns wide, so the line breaks inside " + Quoted(*cut));
   f.SetAbout({std::move(about)});
 }
 
@@ -60,7 +61,8 @@ void CheckQuestions(const KbCopy& kb, FileFindings& findings) {
     if (a.Concluded && !a.HasPrompt) continue;
     const Text name(a.Name);
     const Attribute* attr = FindAttribute(name, false);
-    const std::string question = Worded([&](const TextSink& sink) { WordQuestion(name, attr, sink); });
+    const std::string question =
+        Worded([&](const TextSink& sink) { WordQuestion(name, attr, sink); });
     AddWrap(findings, a.PromptAt, "the question " + Quoted(question), question, ConsultationColumns,
             "the consultation window", AboutAttribute(a.Name));
   }
@@ -77,10 +79,11 @@ void CheckMenuRows(const KbCopy& kb, FileFindings& findings) {
       while (number <= a.LegalValues.size() && a.LegalValues[number - 1] != c.Value) ++number;
       const std::string row = std::to_string(number) + " - " + c.Value;
       if (static_cast<int>(row.size()) <= MenuRowColumns) continue;
-      Finding& f = findings.Add(FirstNamed(kb, c.Pair), Severity::Warning, "screen-fit",
-                                "the menu row " + Quoted(row) + " is " + std::to_string(row.size()) +
-                                    " characters long: a menu row holds " + std::to_string(MenuRowColumns) +
-                                    ", so the user sees only " + Quoted(row.substr(0, MenuRowColumns)));
+      Finding& f =
+          findings.Add(FirstNamed(kb, c.Pair), Severity::Warning, "screen-fit",
+                       "the menu row " + Quoted(row) + " is " + std::to_string(row.size()) +
+                           " characters long: a menu row holds " + std::to_string(MenuRowColumns) +
+                           ", so the user sees only " + Quoted(row.substr(0, MenuRowColumns)));
       f.SetAbout({AboutValue(c.Name, c.Value)});
     }
   }
@@ -91,7 +94,8 @@ void CheckRuleLines(const KbCopy& kb, FileFindings& findings) {
     // A rule shows a clause a line: only a rule with a clause as long as a line is worded.
     std::size_t longest = 0;
     for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions})
-      for (const ClauseCopy& c : *clauses) longest = std::max(longest, c.Name.size() + c.Value.size());
+      for (const ClauseCopy& c : *clauses)
+        longest = std::max(longest, c.Name.size() + c.Value.size());
     constexpr std::size_t AroundAClause = 9;  // "Then ", " = ", and " &" or "."
     if (longest + AroundAClause <= PopupColumns) continue;
     const Rule* rule = RuleNumbered(r.Number);
@@ -101,8 +105,8 @@ void CheckRuleLines(const KbCopy& kb, FileFindings& findings) {
       std::size_t to = text.find("\r\n", from);
       if (to == std::string::npos) to = text.size();
       const std::string line = text.substr(from, to - from);
-      AddWrap(findings, r.At, "the line " + Quoted(line) + " of rule " + std::to_string(r.Number), line, PopupColumns,
-              "the pop-up that shows rules", AboutRule(r.Number));
+      AddWrap(findings, r.At, "the line " + Quoted(line) + " of rule " + std::to_string(r.Number),
+              line, PopupColumns, "the pop-up that shows rules", AboutRule(r.Number));
       from = to + 2;
     }
   }
@@ -119,13 +123,16 @@ void CheckResults(const KbCopy& kb, FileFindings& findings) {
       if (c.Attribute != kb.GoalAttribute || seen[c.Pair]) continue;
       seen[c.Pair] = true;
       // Only a line longer than the window can break; the rest need no wording.
-      if (static_cast<int>(ResultLabel.Length() + c.Name.size() + 3 + c.Value.size()) <= ConsultationColumns) continue;
+      if (static_cast<int>(ResultLabel.Length() + c.Name.size() + 3 + c.Value.size()) <=
+          ConsultationColumns)
+        continue;
       AssertValue(goal, Text(c.Value));
       const std::string result =
-          std::string(ResultLabel.View()) + Worded([&](const TextSink& sink) { WordValues(FindAttribute(goal, false), sink); });
+          std::string(ResultLabel.View()) +
+          Worded([&](const TextSink& sink) { WordValues(FindAttribute(goal, false), sink); });
       ResetConsultation();
-      AddWrap(findings, c.Trace.ValueAt, "the result " + Quoted(result), result, ConsultationColumns,
-              "the consultation window", AboutValue(c.Name, c.Value));
+      AddWrap(findings, c.Trace.ValueAt, "the result " + Quoted(result), result,
+              ConsultationColumns, "the consultation window", AboutValue(c.Name, c.Value));
     }
   }
 }

@@ -25,7 +25,9 @@ bool BeginsStatementAt(const std::vector<TracedToken>& tokens, std::size_t at, s
   const std::optional<StatementKind> kind = StatementOfKeyword(tokens[at].Text);
   if (!kind) return false;
   if (*kind == StatementKind::Rule)
-    return std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(at), tokens.begin() + static_cast<std::ptrdiff_t>(end),
+    return std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(at),
+                       tokens.begin() + static_cast<std::ptrdiff_t>(end),
                        [](const TracedToken& t) { return t.Text == "="; });
-  return at + 1 < tokens.size() && tokens[at + 1].Text == (*kind == StatementKind::Intro ? "=" : "(");
+  return at + 1 < tokens.size() &&
+         tokens[at + 1].Text == (*kind == StatementKind::Intro ? "=" : "(");
 }

@@ -13,7 +13,8 @@ std::string Lower(const std::string& word) { return std::string(LowerCaseCopy(Te
 // A value holds such a word when the statement around it lost its "then", its full stop or
 // an "&": "=", a keyword that begins a statement, or a misspelt "then" in a premise.
 // Tokens[Value, End) is the value.
-bool IsSuspicious(const std::vector<TracedToken>& tokens, std::size_t at, std::size_t end, bool isConclusion) {
+bool IsSuspicious(const std::vector<TracedToken>& tokens, std::size_t at, std::size_t end,
+                  bool isConclusion) {
   if (tokens[at].Text == "=" || BeginsStatementAt(tokens, at, end)) return true;
   return !isConclusion && MisspeltKeyword(Lower(tokens[at].Text)) == "then";
 }
@@ -35,10 +36,18 @@ void LoadTrace::StatementBegun(StatementKind kind, std::int32_t) {
   StatementAt = LastTokenAt;
   const StatementTrace statement{.Kind = kind, .At = LastTokenAt};
   switch (kind) {
-    case StatementKind::Rule: Reading = RuleTrace{.At = LastTokenAt}; break;
-    case StatementKind::Prompt: Prompts.push_back(statement); break;
-    case StatementKind::Goal: Goals.push_back(statement); break;
-    case StatementKind::Intro: Intros.push_back(statement); break;
+    case StatementKind::Rule:
+      Reading = RuleTrace{.At = LastTokenAt};
+      break;
+    case StatementKind::Prompt:
+      Prompts.push_back(statement);
+      break;
+    case StatementKind::Goal:
+      Goals.push_back(statement);
+      break;
+    case StatementKind::Intro:
+      Intros.push_back(statement);
+      break;
   }
 }
 
@@ -71,8 +80,10 @@ void LoadTrace::WordSkipped(const Text& word) {
   // A run ends with its line, so that each misspelt keyword gets a finding of its own.
   const bool newRun = !InSkippedRun || Skipped.back().Words.back().At.Line != LastTokenAt.Line;
   if (newRun) {
-    SkippedRun run{.GoesOn = InSkippedRun && Skipped.back().Words.back().At.Line + 1 == LastTokenAt.Line};
-    if (!InSkippedRun && !Rules.empty() && Touches({".", Rules.back().End}, {Raw(word), LastTokenAt}))
+    SkippedRun run{.GoesOn =
+                       InSkippedRun && Skipped.back().Words.back().At.Line + 1 == LastTokenAt.Line};
+    if (!InSkippedRun && !Rules.empty() &&
+        Touches({".", Rules.back().End}, {Raw(word), LastTokenAt}))
       run.AfterRule = static_cast<int>(Rules.size()) - 1;
     Skipped.push_back(std::move(run));
   }
@@ -97,10 +108,14 @@ void LoadTrace::ClauseRead(const Text& name, const Text& value, bool isConclusio
           Touches(Pending[i - 1], Pending[i]) && Touches(Pending[i], Pending[i + 1]))
         odd.FullStop = Pending[i].At;
     }
-    if (!odd.Suspicious.empty()) odd.Value.assign(Pending.begin() + static_cast<std::ptrdiff_t>(equals) + 1, Pending.end() - 1);
-    if (!odd.Suspicious.empty() || odd.FullStop) clause.Odd = std::make_shared<const ClauseTrace::OddValue>(std::move(odd));
+    if (!odd.Suspicious.empty())
+      odd.Value.assign(Pending.begin() + static_cast<std::ptrdiff_t>(equals) + 1,
+                       Pending.end() - 1);
+    if (!odd.Suspicious.empty() || odd.FullStop)
+      clause.Odd = std::make_shared<const ClauseTrace::OddValue>(std::move(odd));
     if (Pending.back().Text == "&")
-      LastAmpersand = AmpersandEnd{.Ampersand = Pending.back().At, .Name = Raw(name), .Value = Raw(value)};
+      LastAmpersand =
+          AmpersandEnd{.Ampersand = Pending.back().At, .Name = Raw(name), .Value = Raw(value)};
     else
       LastAmpersand.reset();
   }
@@ -118,7 +133,8 @@ void LoadTrace::PromptRead(const Text& name) {
   const std::size_t end = Pending.empty() ? 0 : Pending.size() - 1;
   for (std::size_t i = text + 1; i < end; ++i) {
     if (!BeginsStatementAt(Pending, i, end)) continue;
-    prompt.Swallowed.assign(Pending.begin() + static_cast<std::ptrdiff_t>(i), Pending.begin() + static_cast<std::ptrdiff_t>(end));
+    prompt.Swallowed.assign(Pending.begin() + static_cast<std::ptrdiff_t>(i),
+                            Pending.begin() + static_cast<std::ptrdiff_t>(end));
     break;
   }
   Pending.clear();
@@ -130,9 +146,12 @@ void LoadTrace::GoalRead(const Text& name, bool) {
   Goals.back().NameAt = LastTokenAt;
 }
 
-void LoadTrace::CommentUnclosed(std::int32_t line, std::int32_t column) { UnclosedComment = Position{line, column}; }
+void LoadTrace::CommentUnclosed(std::int32_t line, std::int32_t column) {
+  UnclosedComment = Position{line, column};
+}
 
-void LoadTrace::CommentRead(std::int32_t line, std::int32_t column, std::int32_t closeLine, std::int32_t closeColumn) {
+void LoadTrace::CommentRead(std::int32_t line, std::int32_t column, std::int32_t closeLine,
+                            std::int32_t closeColumn) {
   Comments.push_back({{line, column}, {closeLine, closeColumn}});
 }
 

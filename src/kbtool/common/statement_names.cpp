@@ -4,10 +4,14 @@
 
 const char* StatementName(StatementKind kind) {
   switch (kind) {
-    case StatementKind::Rule: return "rule";
-    case StatementKind::Prompt: return "prompt";
-    case StatementKind::Goal: return "goal";
-    case StatementKind::Intro: return "intro";
+    case StatementKind::Rule:
+      return "rule";
+    case StatementKind::Prompt:
+      return "prompt";
+    case StatementKind::Goal:
+      return "goal";
+    case StatementKind::Intro:
+      return "intro";
   }
   return "";
 }
@@ -23,5 +27,6 @@ std::optional<StatementKind> StatementOfKeyword(std::string_view word) {
 
 std::string StatementAtLine(std::string_view keyword, std::int32_t line) {
   const std::optional<StatementKind> kind = StatementOfKeyword(keyword);
-  return std::string("the ") + (kind ? StatementName(*kind) : "") + " statement at line " + std::to_string(line);
+  return std::string("the ") + (kind ? StatementName(*kind) : "") + " statement at line " +
+         std::to_string(line);
 }
