@@ -159,20 +159,23 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
 
 void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
   std::vector<bool> concluded(kb.Pairs);
-  std::vector<std::vector<std::string>> concludedValues(kb.Attributes.size());
-  for (const RuleCopy& r : kb.Rules) {
-    for (const ClauseCopy& c : r.Conclusions) {
-      if (!concluded[c.Pair]) concludedValues[c.Attribute].push_back(c.Value);
-      concluded[c.Pair] = true;
-    }
-  }
+  for (const RuleCopy& r : kb.Rules)
+    for (const ClauseCopy& c : r.Conclusions) concluded[c.Pair] = true;
+  // The values the rules conclude for an attribute: what a value no rule gives may have meant.
+  const auto concludedValues = [&](int attribute) {
+    std::vector<std::string> values;
+    for (int r : kb.Attributes[attribute].ConcludedBy)
+      for (const ClauseCopy& c : kb.Rules[r].Conclusions)
+        if (c.Attribute == attribute) values.push_back(c.Value);
+    return values;
+  };
   for (const RuleCopy& r : kb.Rules) {
     for (const ClauseCopy& c : r.Premises) {
       if (!kb.Attributes[c.Attribute].Concluded || concluded[c.Pair]) continue;
       Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "unconcluded-value",
                                 "no rule concludes " + Quoted(c.Name + " = " + c.Value) + ": " + RuleName(r) +
                                     " can hold only if " + Quoted(c.Name) + " is asked" +
-                                    DidYouMean(c.Value, concludedValues[c.Attribute]));
+                                    DidYouMean(c.Value, concludedValues(c.Attribute)));
       f.SetAbout({AboutValue(c.Name, c.Value), AboutRule(r.Number)});
     }
   }
