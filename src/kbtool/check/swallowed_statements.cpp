@@ -57,13 +57,14 @@ Swallowing Describe(const KbCopy& kb, const RuleCopy& r, const ClauseCopy& c, bo
   const std::string rule = "rule " + std::to_string(r.Number);
   const std::string of = "the value of " + Quoted(c.Name);
   const auto keyword = std::find_if(suspicious.begin(), suspicious.end(), IsStatementKeyword);
-  const std::string over =
-      keyword == suspicious.end() ? "" : " and " + StatementAtLine(keyword->Text, keyword->At.Line);
+  // The statement that the value took in, if it took one.
+  const std::string statement =
+      keyword == suspicious.end() ? "" : StatementAtLine(keyword->Text, keyword->At.Line);
   const TracedToken& first = suspicious.front();
   if (!conclusion && first.Text != "=" && !IsStatementKeyword(first))
     return {first.At, Quoted(first.Text) + " is no keyword (a misspelt \"then\"?): " + of + " in " +
                           rule + " runs on to the next \"then\"" +
-                          (over.empty() ? "" : ", over" + over.substr(4))};
+                          (statement.empty() ? "" : ", over " + statement)};
   const std::size_t at = IndexOf(value, first);
   if (first.Text != "=") {
     // A statement begins inside the value: the one before lost its end.
@@ -78,7 +79,7 @@ Swallowing Describe(const KbCopy& kb, const RuleCopy& r, const ClauseCopy& c, bo
   const std::string lost = conclusion ? "an \"&\" or its full stop" : "\"then\" or an \"&\"";
   return {value[name].At, rule + " lacks " + lost + " before " + Quoted(Words(value, name, at)) +
                               ": " + of + " runs on over " + Quoted(Words(value, name, end)) +
-                              over};
+                              (statement.empty() ? "" : " and " + statement)};
 }
 
 }  // namespace
