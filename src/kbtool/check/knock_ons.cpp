@@ -4,7 +4,6 @@
 #include <unordered_set>
 
 #include "kbtool/check/checks.h"
-#include "kbtool/common/spelling.h"
 #include "reader/scanner.h"
 
 namespace {
@@ -33,7 +32,9 @@ std::vector<std::string> AboutNamedIn(const std::vector<TracedToken>& tokens) {
     for (std::size_t i = from; i < to; ++i) text += (text.empty() ? "" : " ") + tokens[i].Text;
     return text;
   };
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
+  // A comment left open over a large file swallows much: what it names is bounded.
+  constexpr std::size_t MostSubjects = 100000;
+  for (std::size_t i = 0; i < tokens.size() && about.size() < MostSubjects; ++i) {
     if (tokens[i].Text == "=" && i > 0) {
       std::size_t start = i;
       while (start > 0 && !IsSeparator(tokens[start - 1].Text)) --start;
