@@ -146,7 +146,7 @@ TEST(Check, MessagesNameTheEffect) {
       {"comment-pairs.rules", "it runs to the \"!\" at line 6, which opened the next comment, and the rule "
                               "statement at line 5 in it is not read"},
       {"value-full-stop.rules", "the value of \"pressure\" in rule 1 is \"4 . 5 bar\""},
-      {"value-full-stop.rules", "ends rule 2: the value stops before it, and \"5 bar .\" after it is passed over"},
+      {"value-full-stop.rules", "ends rule 2 after \"pump to 4\", and \"5 bar .\" after it is passed over"},
       {"ampersand-in-value.rules", "this \"&\" ends the value of \"advice\" at \"fit new pads\", so \"bed them in\" "
                                    "is read as an attribute"},
       {"did-you-mean.rules", "no rule names \"mian course\" (did you mean \"main course\"?)"},
