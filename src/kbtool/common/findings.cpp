@@ -82,9 +82,10 @@ void WriteJsonObject(JsonWriter& j, const std::string& file, const Finding& f) {
   j.EndObject();
 }
 
-// A path as a relative URI reference: what is not unreserved is escaped.
+// A path as a URI: a relative reference, or a file URI for an absolute path; what is not
+// unreserved is escaped.
 std::string UriOf(const std::string& path) {
-  std::string uri;
+  std::string uri = path.starts_with('/') ? "file://" : "";
   for (unsigned char c : path) {
     if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
       uri += static_cast<char>(c);
