@@ -23,7 +23,11 @@ std::size_t Pages(std::size_t bytes) { return (bytes + PageBytes() - 1) / PageBy
 // Huge pages are asked for: the tables are looked up all over. Measured side by side on a
 // million rules (chain, fan, wide, deep), whole runs with them and the heap's took 0.6 to
 // 0.95 of the time of runs without any.
-void AskForHugePages(void* block, std::size_t bytes) { ::madvise(block, Pages(bytes), MADV_HUGEPAGE); }
+void AskForHugePages([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes) {
+#ifndef __EMSCRIPTEN__
+  ::madvise(block, Pages(bytes), MADV_HUGEPAGE);
+#endif
+}
 
 void* Map(std::size_t bytes) {
   void* p = ::mmap(nullptr, Pages(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -50,10 +54,18 @@ void* GrowTableMemory(void* block, std::size_t oldBytes, std::size_t newBytes) {
     return p;
   }
   if (oldBytes > SmallBytes) {
+#ifdef __EMSCRIPTEN__
+    // A browser's memory has no remapping: the block moves.
+    void* moved = Map(newBytes);
+    std::memcpy(moved, block, oldBytes);
+    ::munmap(block, Pages(oldBytes));
+    return moved;
+#else
     void* p = ::mremap(block, Pages(oldBytes), Pages(newBytes), MREMAP_MAYMOVE);
     if (p == MAP_FAILED) throw std::bad_alloc();
     AskForHugePages(p, newBytes);
     return p;
+#endif
   }
   // From the C allocator's memory to a mapping of its own: one copy of a small table.
   void* p = Map(newBytes);

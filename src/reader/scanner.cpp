@@ -68,6 +68,8 @@ void SkipBlanksAndComments(RuleScanner& scanner) {
       }
       ReadRuleLine(scanner);
     }
+    if (LoadListener* listener = CurrentLoadListener())
+      listener->CommentRead(openLine, openColumn, LineNumber, ColumnInLine(scanner, close - scanner.Taken));
     scanner.Taken = close + 1;
   }
 }
