@@ -94,7 +94,7 @@ TEST(CheckCommand, PrintsEachFindingWithItsSourceLineAndASummary) {
                    "otherwise [single-answer]\n"
                    "     5 | if sound = silent & lights = dim then fault = battery\n"
                    "       |    ^\n" +
-                file + ":6:1: warning: value of \"fault\" holds \"if\": the rule statement at line 6 is read as part "
+                file + ":6:1: warning: value of \"fault\" holds \"if\": the rule at line 6 is read as part "
                        "of it (is a full stop missing?) [swallowed-statement]\n"
                        "     6 | if sound = clicks then fault = starter.\n"
                        "       | ^\n" +
@@ -108,7 +108,7 @@ TEST(CheckCommand, ErrorsNameTheStatementAndTheLineTheProgramReports) {
   const std::string file = Fixtures + "prompt-to-the-end.rules";
   const ToolRun r = RunTool({"check", file});
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_NE(r.Out.find(file + ":5:1: error: prompt starting at line 5 has no closing \"?\": it runs to the end of "
+  EXPECT_NE(r.Out.find(file + ":5:1: error: prompt statement starting at line 5 has no closing \"?\": it runs to the end of "
                               "the file [parse-error]\n"),
             std::string::npos)
       << r.Out;

@@ -1,11 +1,13 @@
 // Findings of the load itself: how it ended, and what the reader passed over.
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "kbtool/check/checks.h"
 #include "kbtool/common/load_errors.h"
 #include "kbtool/common/spelling.h"
 #include "platform/dos.h"
+#include "reader/keywords.h"
 #include "reader/scanner.h"
 
 namespace {
@@ -31,14 +33,13 @@ void CheckLines(const LoadTrace& trace, FileFindings& findings) {
   }
 }
 
-// The keyword a line of the file begins with, or empty.
-std::string LeadingKeyword(const std::string& line) {
+// The statement whose keyword a line of the file begins with, if any.
+std::optional<StatementKind> LeadingKeyword(const std::string& line) {
   const std::size_t start = line.find_first_not_of(' ');
-  if (start == std::string::npos) return "";
+  if (start == std::string::npos) return std::nullopt;
   std::size_t end = start;
   while (end < line.size() && !WordDelimiters.Contains(line[end])) ++end;
-  const std::string word(LowerCaseCopy(Text(line.substr(start, end - start))).View());
-  return word == "if" || word == "prompt" || word == "goal" || word == "intro" ? word : "";
+  return StatementOpenedBy(std::string_view(line).substr(start, end - start));
 }
 
 // An introduction that goes on over a line that begins a statement has lost its full stop.
@@ -46,13 +47,12 @@ bool CheckIntroRunsOn(const LoadTrace& trace, const IntroEnd& end, FileFindings&
   const std::int32_t last = end.Stop.Column == 0 ? static_cast<std::int32_t>(trace.Lines.size()) : end.Stop.Line;
   for (std::int32_t line = trace.Intros.front().At.Line + 1; line <= last; ++line) {
     const std::string& text = trace.Lines[line - 1];
-    const std::string keyword = LeadingKeyword(text);
-    if (keyword.empty()) continue;
-    const std::string statement = keyword == "if" ? "rule" : keyword;
+    const std::optional<StatementKind> keyword = LeadingKeyword(text);
+    if (!keyword) continue;
     findings.Add({line, static_cast<std::int32_t>(text.find_first_not_of(' ')) + 1}, Severity::Warning,
                  "intro-full-stop",
-                 "the introduction runs on over the " + statement +
-                     " statement here, which is read as its text: is its full stop missing?");
+                 "the introduction runs on over the " + std::string(StatementName(*keyword)) +
+                     " here, which is read as its text: is its full stop missing?");
     return true;
   }
   return false;
@@ -80,7 +80,7 @@ std::string KeywordHint(const std::string& word) {
   const std::size_t text = lower.find_first_not_of('\t');
   if (text > 0 && text != std::string::npos) {
     const std::string_view rest = std::string_view(lower).substr(text);
-    if (rest == "if" || rest == "prompt" || rest == "goal" || rest == "intro")
+    if (StatementOpenedBy(rest))
       return " (a tab before " + Quoted(rest) + " makes it no keyword: indent with blanks)";
   }
   const std::string_view keyword = MisspeltKeyword(lower);

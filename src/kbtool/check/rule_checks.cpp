@@ -5,6 +5,7 @@
 #include "kbtool/check/checks.h"
 #include "kbtool/common/dependencies.h"
 #include "kbtool/common/spelling.h"
+#include "reader/keywords.h"
 #include "reader/scanner.h"
 
 namespace {
@@ -153,7 +154,7 @@ std::string SwallowedMessage(const ClauseCopy& c, bool conclusion, const TracedT
   });
   std::string swallowed;
   if (keyword != words.end())
-    swallowed = "the " + (lower(*keyword) == "if" ? std::string("rule") : lower(*keyword)) + " statement at line " +
+    swallowed = "the " + std::string(StatementName(StatementOpenedBy(keyword->Text).value_or(StatementKind::Rule))) + " at line " +
                 std::to_string(keyword->At.Line);
   const std::string value = "value of " + Quoted(c.Name);
   if (!conclusion && misspelt != words.end()) {

@@ -4,18 +4,9 @@
 
 #include "kbtool/common/kb_copy.h"
 #include "platform/dos.h"
+#include "reader/keywords.h"
 
 namespace {
-
-const char* StatementName(StatementKind kind) {
-  switch (kind) {
-    case StatementKind::Rule: return "rule";
-    case StatementKind::Prompt: return "prompt";
-    case StatementKind::Goal: return "goal";
-    case StatementKind::Intro: return "intro";
-  }
-  return "";
-}
 
 std::string CharQuoted(char c) { return Quoted(std::string_view(&c, 1)); }
 
@@ -40,7 +31,7 @@ void CheckParsingError(const LoadTrace& trace, const LoadFailure& failure, FileF
                             statement + ": " + CharQuoted(failure.Wanted) + " expected, not " +
                                 Quoted(failure.Found.View()));
   if (begun.Line != trace.FailureAt.Line)
-    f.AddNote(begun, std::string("the ") + StatementName(failure.Statement) + " statement begins here");
+    f.AddNote(begun, "the " + std::string(StatementName(failure.Statement)) + " begins here");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "kbtool/common/load_trace.h"
 
 #include "kbtool/common/spelling.h"
+#include "reader/keywords.h"
 #include "reader/scanner.h"
 
 namespace {
@@ -11,17 +12,20 @@ std::string Raw(const Text& t) { return std::string(t.View()); }
 // an "&": "=", a keyword that begins a statement as it would ("goal (", "intro =", "if"
 // before an "="), or a misspelt "then" in a premise. Tokens[Value, End) is the value.
 bool IsSuspicious(const std::vector<TracedToken>& tokens, std::size_t at, std::size_t end, bool isConclusion) {
-  const std::string word(LowerCaseCopy(Text(tokens[at].Text)).View());
   const std::string next = at + 1 < tokens.size() ? tokens[at + 1].Text : "";
-  if (word == "=") return true;
-  if (word == "goal" || word == "prompt") return next == "(";
-  if (word == "intro") return next == "=";
-  if (word == "if") {
-    for (std::size_t i = at + 1; i < end; ++i)
-      if (tokens[i].Text == "=") return true;
-    return false;
+  if (tokens[at].Text == "=") return true;
+  if (const std::optional<StatementKind> kind = StatementOpenedBy(tokens[at].Text)) {
+    switch (*kind) {
+      case StatementKind::Rule:
+        for (std::size_t i = at + 1; i < end; ++i)
+          if (tokens[i].Text == "=") return true;
+        return false;
+      case StatementKind::Intro: return next == "=";
+      default: return next == "(";
+    }
   }
-  return !isConclusion && MisspeltKeyword(word) == "then";
+  const std::string word(LowerCaseCopy(Text(tokens[at].Text)).View());
+  return !isConclusion && MisspeltKeyword(word) == ThenKeyword;
 }
 
 }  // namespace
@@ -30,6 +34,7 @@ void LoadTrace::StatementBegun(StatementKind kind, std::int32_t) {
   InSkippedRun = false;
   Pending.clear();
   InRule = kind == StatementKind::Rule;
+  InAnswers = kind == StatementKind::Answers;
   StatementAt = LastTokenAt;
   const StatementTrace statement{.Kind = kind, .At = LastTokenAt};
   switch (kind) {
@@ -37,6 +42,7 @@ void LoadTrace::StatementBegun(StatementKind kind, std::int32_t) {
     case StatementKind::Prompt: Prompts.push_back(statement); break;
     case StatementKind::Goal: Goals.push_back(statement); break;
     case StatementKind::Intro: Intros.push_back(statement); break;
+    case StatementKind::Answers: Answers.push_back({.At = LastTokenAt}); break;
   }
 }
 
@@ -57,7 +63,7 @@ void LoadTrace::LineRead(std::int32_t line, const Text& text, bool cut) {
 
 void LoadTrace::TokenTaken(const Text& token, std::int32_t line, std::int32_t column) {
   LastTokenAt = {line, column};
-  if (InRule) Pending.push_back({Raw(token), LastTokenAt});
+  if (InRule || InAnswers) Pending.push_back({Raw(token), LastTokenAt});
 }
 
 void LoadTrace::WordSkipped(const Text& word) {
@@ -85,6 +91,27 @@ void LoadTrace::ClauseRead(const Text&, const Text&, bool isConclusion) {
 }
 
 void LoadTrace::PromptRead(const Text& name) { Prompts.back().Name = Raw(name); }
+
+void LoadTrace::AnswerListed(const Text& value) {
+  // Pending holds "(", the name, ")" and "=" before the first value, and for each value its
+  // tokens and the token that ended it.
+  AnswersTrace& answers = Answers.back();
+  std::size_t start = 1;  // after the "&" kept from the value before
+  if (answers.Values.empty()) {
+    answers.NameAt = Pending[1].At;
+    start = 2;
+    while (start < Pending.size() && Pending[start - 1].Text != "=") ++start;
+  }
+  const Position at = start + 1 < Pending.size() ? Pending[start].At : Pending[start - 1].At;
+  answers.Values.push_back({Raw(value), at});
+  Pending.erase(Pending.begin(), Pending.end() - 1);  // the "&" that an empty value stands at
+}
+
+void LoadTrace::AnswersRead(const Text& name) {
+  Answers.back().Name = Raw(name);
+  InAnswers = false;
+  Pending.clear();
+}
 
 void LoadTrace::GoalRead(const Text& name, bool) {
   Goals.back().Name = Raw(name);

@@ -36,6 +36,14 @@ struct StatementTrace {
   Position NameAt;   // the goal's name
 };
 
+struct AnswersTrace {
+  Position At;  // its keyword
+  std::string Name;
+  Position NameAt;
+  // Each value as listed, at its first token (at the "=" or "&" before an empty one).
+  std::vector<TracedToken> Values;
+};
+
 struct SkippedRun {
   std::vector<TracedToken> Words;  // passed over one after another on one line
 };
@@ -51,6 +59,7 @@ class LoadTrace : public LoadListener {
   std::vector<std::int32_t> CutLines;      // lines longer than a text
   std::vector<RuleTrace> Rules;            // rule N at N - 1
   std::vector<StatementTrace> Prompts, Goals, Intros;
+  std::vector<AnswersTrace> Answers;       // in the order of the file
   std::vector<SkippedRun> Skipped;
   std::optional<Position> UnclosedComment;
   std::optional<IntroEnd> IntroStop;
@@ -66,13 +75,16 @@ class LoadTrace : public LoadListener {
   void WordSkipped(const Text& word) override;
   void ClauseRead(const Text& name, const Text& value, bool isConclusion) override;
   void PromptRead(const Text& name) override;
+  void AnswerListed(const Text& value) override;
+  void AnswersRead(const Text& name) override;
   void GoalRead(const Text& name, bool duplicate) override;
   void CommentUnclosed(std::int32_t line, std::int32_t column) override;
   void IntroEnded(std::int32_t line, std::int32_t column, const Text& dropped) override;
 
  private:
-  std::vector<TracedToken> Pending;  // the tokens of the clause being read, in a rule only
-  bool InRule = false;
+  // The tokens of the clause or answer being read, in a rule or an answers statement only.
+  std::vector<TracedToken> Pending;
+  bool InRule = false, InAnswers = false;
   Position LastTokenAt;
   bool InSkippedRun = false;
   RuleTrace Reading;

@@ -1,7 +1,6 @@
 #include "kbtool/common/spelling.h"
 
-#include <array>
-
+#include "reader/keywords.h"
 #include "reader/scanner.h"
 
 Slip OneSlip(std::string_view a, std::string_view b) {
@@ -19,13 +18,14 @@ Slip OneSlip(std::string_view a, std::string_view b) {
 std::string_view MisspeltKeyword(std::string_view word) {
   // A short keyword changed or cut is an everyday word ("it", "the", "when", "goa"); the
   // long ones are misspelt every way.
-  static constexpr std::array<std::string_view, 5> Keywords = {"if", "then", "prompt", "goal", "intro"};
-  for (std::string_view keyword : Keywords) {
+  const auto slipped = [&](std::string_view keyword) {
     const Slip slip = OneSlip(keyword, word);
-    if (slip == Slip::Swapped || (slip == Slip::Added && keyword.size() > 2) ||
-        (slip != Slip::None && keyword.size() > 4))
-      return keyword;
-  }
+    return slip == Slip::Swapped || (slip == Slip::Added && keyword.size() > 2) ||
+           (slip != Slip::None && keyword.size() > 4);
+  };
+  if (slipped(ThenKeyword)) return ThenKeyword;
+  for (const StatementKeyword& keyword : StatementKeywords)
+    if (slipped(keyword.Word)) return keyword.Word;
   return {};
 }
 
