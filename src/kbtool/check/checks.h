@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include <vector>
+
+#include "kbtool/common/dependencies.h"
 #include "kbtool/common/findings.h"
 #include "kbtool/common/kb_copy.h"
 #include "kbtool/common/knowledge_base.h"
@@ -21,3 +24,11 @@ void CheckRules(const KbCopy& kb, FileFindings& findings);
 // Rules that never fire because an earlier rule for the same attribute needs no premise
 // that they lack (part of CheckRules).
 void CheckShadowedRules(const KbCopy& kb, FileFindings& findings);
+
+// Rules never tried that only put a value into the menu of an asked attribute: check
+// suggests an answers statement for them rather than calling them unreached.
+std::vector<bool> MenuFillerRules(const KbCopy& kb, const Reach& reach);
+
+// What the answers statements say against what the rules name (part of CheckRules).
+void CheckAnswers(const KbCopy& kb, const Reach& reach, const std::vector<bool>& fillerRules,
+                  FileFindings& findings);

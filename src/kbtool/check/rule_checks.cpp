@@ -60,7 +60,7 @@ void CheckAsked(const KbCopy& kb, const Reach& reach, const std::vector<Position
                                     Quoted("What is the value of " + attribute.Name + "?"));
       noteAskedFirst(f);
     }
-    if (attribute.LegalValues.size() == 1) {
+    if (attribute.LegalValues.size() == 1 && !attribute.Listed) {  // a list's is told at the list
       Finding& f = findings.Add(first[a], Severity::Warning, "single-answer",
                                 Quoted(attribute.Name) + " is asked with a single answer, " +
                                     Quoted(attribute.LegalValues.front()) + ": the user cannot answer otherwise");
@@ -69,10 +69,10 @@ void CheckAsked(const KbCopy& kb, const Reach& reach, const std::vector<Position
   }
 }
 
-void CheckReach(const KbCopy& kb, const Reach& reach, FileFindings& findings) {
+void CheckReach(const KbCopy& kb, const Reach& reach, const std::vector<bool>& fillerRules, FileFindings& findings) {
   if (kb.GoalAttribute < 0) return;
   for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
-    if (reach.Rules[i]) continue;
+    if (reach.Rules[i] || fillerRules[i]) continue;
     const RuleCopy& r = kb.Rules[i];
     findings.Add(r.At, Severity::Warning, "unreached-rule",
                  RuleName(r) + " is never tried: the goal " + Quoted(kb.Goal) + " does not depend on " +
@@ -81,10 +81,10 @@ void CheckReach(const KbCopy& kb, const Reach& reach, FileFindings& findings) {
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
     const AttributeCopy& attribute = kb.Attributes[a];
     if (!attribute.HasPrompt || reach.Attributes[a]) continue;
-    const std::string why = attribute.LegalValues.empty()
+    const std::string why = attribute.RuleValues.empty()
                                 ? "no rule names " + Quoted(attribute.Name)
                                 : "the goal " + Quoted(kb.Goal) + " does not depend on " + Quoted(attribute.Name);
-    findings.Add(attribute.PromptAt, Severity::Warning, attribute.LegalValues.empty() ? "unused-prompt" : "unreached-prompt",
+    findings.Add(attribute.PromptAt, Severity::Warning, attribute.RuleValues.empty() ? "unused-prompt" : "unreached-prompt",
                  "prompt for " + Quoted(attribute.Name) + " is never shown: " + why);
   }
 }
@@ -133,7 +133,10 @@ void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
     for (const ClauseCopy& c : r.Conclusions) concluded[c.Pair] = true;
   for (const RuleCopy& r : kb.Rules) {
     for (const ClauseCopy& c : r.Premises) {
-      if (!kb.Attributes[c.Attribute].Concluded || concluded[c.Pair]) continue;
+      const AttributeCopy& attribute = kb.Attributes[c.Attribute];
+      if (!attribute.Concluded || concluded[c.Pair]) continue;
+      if (attribute.Listed && !std::count(attribute.LegalValues.begin(), attribute.LegalValues.end(), c.Value))
+        continue;  // it never holds: an unlisted value
       findings.Add(c.Trace.ValueAt, Severity::Warning, "unconcluded-value",
                    "no rule concludes " + Quoted(c.Name + " = " + c.Value) + ": " + RuleName(r) +
                        " can hold only if " + Quoted(c.Name) + " is asked");
@@ -220,10 +223,12 @@ void CheckRules(const KbCopy& kb, FileFindings& findings) {
   const std::vector<Position> first = FirstMentions(kb);
   CheckGoal(kb, findings);
   CheckAsked(kb, reach, first, findings);
-  CheckReach(kb, reach, findings);
+  const std::vector<bool> fillerRules = MenuFillerRules(kb, reach);
+  CheckReach(kb, reach, fillerRules, findings);
   CheckSpellings(kb, first, findings);
   CheckUnconcludedValues(kb, findings);
   CheckSwallowedStatements(kb, findings);
   CheckShadowedRules(kb, findings);
   CheckCycles(kb, findings);
+  CheckAnswers(kb, reach, fillerRules, findings);
 }

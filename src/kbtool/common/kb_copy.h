@@ -27,15 +27,26 @@ struct RuleCopy {
 struct AttributeCopy {
   std::string Name;
   bool Concluded = false;
+  bool Listed = false;  // an answers statement set LegalValues
   std::vector<std::string> LegalValues;
+  std::vector<std::string> RuleValues;  // the values its clauses name, in order of first mention
+  int Answers = -1;  // its last answers statement, an index into AnswerLists
   bool HasPrompt = false;
   std::string Prompt;
   Position PromptAt;  // its last prompt statement's keyword
   std::vector<int> ConcludedBy;  // rule indexes, in rule order, each once
 };
 
+// One answers statement.
+struct AnswersCopy {
+  int Attribute = -1;
+  Position At, NameAt;  // its keyword and its name
+  std::vector<TracedToken> Values;  // as listed, repetitions included
+};
+
 struct KbCopy {
   std::vector<RuleCopy> Rules;             // in rule order
+  std::vector<AnswersCopy> AnswerLists;    // in the order of the file
   std::vector<AttributeCopy> Attributes;   // in the order they were first named
   std::unordered_map<std::string, int> AttributeByName;
   std::string Goal;

@@ -36,3 +36,13 @@ std::string Folded(const std::string& text) {
     if (c != ' ' && c != '-') folded += c;
   return folded;
 }
+
+std::string SimilarSpelling(const std::string& word, const std::vector<std::string>& candidates) {
+  const std::string folded = Folded(word);
+  for (const std::string& c : candidates)
+    if (c != word && Folded(c) == folded) return c;
+  const std::string lower(LowerCaseCopy(Text(word)).View());
+  for (const std::string& c : candidates)
+    if (OneSlip(LowerCaseCopy(Text(c)).View(), lower) != Slip::None) return c;
+  return "";
+}

@@ -1,0 +1,165 @@
+// Findings of the answers statements: lists that disagree with the rules, and rules that
+// exist only to put a value in a menu.
+#include <algorithm>
+#include <set>
+
+#include "kbtool/check/checks.h"
+#include "kbtool/common/spelling.h"
+
+namespace {
+
+bool Holds(const std::vector<std::string>& values, const std::string& value) {
+  return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+std::string ListedAt(const AnswersCopy& list) { return "line " + std::to_string(list.At.Line); }
+
+// Each later statement for an attribute replaces the one before; each value once.
+void CheckStatements(const KbCopy& kb, FileFindings& findings) {
+  std::vector<int> previous(kb.Attributes.size(), -1);
+  for (std::size_t i = 0; i < kb.AnswerLists.size(); ++i) {
+    const AnswersCopy& list = kb.AnswerLists[i];
+    const std::string& name = kb.Attributes[list.Attribute].Name;
+    if (const int before = previous[list.Attribute]; before >= 0) {
+      Finding& f = findings.Add(list.At, Severity::Warning, "duplicate-answers",
+                                "second answers statement for " + Quoted(name) + ": it replaces the list at " +
+                                    ListedAt(kb.AnswerLists[before]));
+      f.AddNote(kb.AnswerLists[before].At, "the list it replaces is here");
+    }
+    previous[list.Attribute] = static_cast<int>(i);
+    for (std::size_t v = 0; v < list.Values.size(); ++v) {
+      const auto first = std::find_if(list.Values.begin(), list.Values.begin() + static_cast<std::ptrdiff_t>(v),
+                                      [&](const TracedToken& t) { return t.Text == list.Values[v].Text; });
+      if (first == list.Values.begin() + static_cast<std::ptrdiff_t>(v)) continue;
+      Finding& f = findings.Add(list.Values[v].At, Severity::Warning, "repeated-answer",
+                                Quoted(list.Values[v].Text) + " is listed twice for " + Quoted(name) +
+                                    ": the menu shows it once, where it is listed first");
+      f.AddNote(first->At, "it is listed first here");
+    }
+  }
+}
+
+// What the last list of each attribute says, against what its rules name.
+void CheckLists(const KbCopy& kb, FileFindings& findings) {
+  for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
+    const AttributeCopy& attribute = kb.Attributes[a];
+    if (!attribute.Listed || attribute.Answers < 0) continue;
+    const AnswersCopy& list = kb.AnswerLists[attribute.Answers];
+    if (attribute.RuleValues.empty() && static_cast<int>(a) != kb.GoalAttribute) {
+      findings.Add(list.NameAt, Severity::Warning, "unused-answers",
+                   "the answers for " + Quoted(attribute.Name) + " are never offered: no rule names " +
+                       Quoted(attribute.Name));
+      continue;
+    }
+    if (attribute.LegalValues.size() == 1)
+      findings.Add(list.NameAt, Severity::Warning, "single-answer",
+                   "the answers for " + Quoted(attribute.Name) + " list a single value, " +
+                       Quoted(attribute.LegalValues.front()) + ": the user cannot answer otherwise");
+    std::set<std::string> noted;
+    for (const TracedToken& value : list.Values) {
+      if (Holds(attribute.RuleValues, value.Text) || !noted.insert(value.Text).second) continue;
+      findings.Add(value.At, Severity::Note, "unused-answer",
+                   "no rule names " + Quoted(attribute.Name + " = " + value.Text) +
+                       ": it is offered as an answer, and every premise on " + Quoted(attribute.Name) +
+                       " fails with it");
+    }
+  }
+}
+
+// Premises and conclusions with a value that the attribute's list lacks.
+void CheckClauses(const KbCopy& kb, FileFindings& findings) {
+  std::vector<bool> concluded(kb.Pairs);
+  for (const RuleCopy& r : kb.Rules)
+    for (const ClauseCopy& c : r.Conclusions) concluded[c.Pair] = true;
+  for (const RuleCopy& r : kb.Rules) {
+    const std::string rule = "rule " + std::to_string(r.Number);
+    for (const ClauseCopy& c : r.Premises) {
+      const AttributeCopy& attribute = kb.Attributes[c.Attribute];
+      // A concluded value holds where its rule fires: the conclusion is the finding.
+      if (!attribute.Listed || Holds(attribute.LegalValues, c.Value) || concluded[c.Pair]) continue;
+      const std::string similar = SimilarSpelling(c.Value, attribute.LegalValues);
+      Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "unlisted-value",
+                                Quoted(c.Value) + " is not among the answers listed for " + Quoted(attribute.Name) +
+                                    (similar.empty() ? "" : " (did you mean " + Quoted(similar) + "?)") + ": " +
+                                    rule + " never holds");
+      f.AddNote(kb.AnswerLists[attribute.Answers].NameAt, "the answers for " + Quoted(attribute.Name) + " are listed here");
+    }
+    for (const ClauseCopy& c : r.Conclusions) {
+      const AttributeCopy& attribute = kb.Attributes[c.Attribute];
+      if (!attribute.Listed || Holds(attribute.LegalValues, c.Value)) continue;
+      Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "unlisted-conclusion",
+                                Quoted(c.Value) + " is not among the values listed for " + Quoted(attribute.Name) +
+                                    ": " + rule + " still concludes it, but were " + Quoted(attribute.Name) +
+                                    " asked, its menu would not offer it");
+      f.AddNote(kb.AnswerLists[attribute.Answers].NameAt, "the values of " + Quoted(attribute.Name) + " are listed here");
+    }
+  }
+}
+
+// The premises of a rule never tried that alone put a value into the menu of an asked
+// attribute: no rule that is tried names the value.
+std::vector<const ClauseCopy*> MenuFillers(const KbCopy& kb, const Reach& reach, const RuleCopy& rule,
+                                           const std::vector<bool>& namedWhereTried) {
+  std::vector<const ClauseCopy*> fillers;
+  for (const ClauseCopy& c : rule.Premises) {
+    const AttributeCopy& attribute = kb.Attributes[c.Attribute];
+    if (reach.Attributes[c.Attribute] && !attribute.Concluded && !attribute.Listed && !namedWhereTried[c.Pair])
+      fillers.push_back(&c);
+  }
+  return fillers;
+}
+
+std::vector<bool> NamedWhereTried(const KbCopy& kb, const Reach& reach) {
+  std::vector<bool> named(kb.Pairs);
+  for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
+    if (!reach.Rules[i]) continue;
+    for (const ClauseCopy& c : kb.Rules[i].Premises) named[c.Pair] = true;
+    for (const ClauseCopy& c : kb.Rules[i].Conclusions) named[c.Pair] = true;
+  }
+  return named;
+}
+
+// answers (NAME) = VALUE & ... . for the menu the attribute has now.
+std::string AnswersStatement(const AttributeCopy& attribute) {
+  std::string statement = "answers (" + attribute.Name + ") = ";
+  for (std::size_t i = 0; i < attribute.LegalValues.size(); ++i)
+    statement += (i ? " & " : "") + attribute.LegalValues[i];
+  return statement + ".";
+}
+
+void CheckFillers(const KbCopy& kb, const Reach& reach, const std::vector<bool>& fillerRules, FileFindings& findings) {
+  const std::vector<bool> named = NamedWhereTried(kb, reach);
+  for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
+    if (!fillerRules[i]) continue;
+    std::string values, statements;
+    std::vector<int> attributes;
+    for (const ClauseCopy* c : MenuFillers(kb, reach, kb.Rules[i], named)) {
+      values += (values.empty() ? "" : " and ") + Quoted(c->Value) + " in the menu of " + Quoted(c->Name);
+      if (std::find(attributes.begin(), attributes.end(), c->Attribute) != attributes.end()) continue;
+      attributes.push_back(c->Attribute);
+      statements += (statements.empty() ? "" : " and ") + Quoted(AnswersStatement(kb.Attributes[c->Attribute]));
+    }
+    findings.Add(kb.Rules[i].At, Severity::Warning, "filler-rule",
+                 "rule " + std::to_string(kb.Rules[i].Number) + " is never tried: it only puts " + values +
+                     "; say so with " + statements + " instead");
+  }
+}
+
+}  // namespace
+
+std::vector<bool> MenuFillerRules(const KbCopy& kb, const Reach& reach) {
+  std::vector<bool> fillers(kb.Rules.size());
+  if (kb.GoalAttribute < 0) return fillers;
+  const std::vector<bool> named = NamedWhereTried(kb, reach);
+  for (std::size_t i = 0; i < kb.Rules.size(); ++i)
+    fillers[i] = !reach.Rules[i] && !MenuFillers(kb, reach, kb.Rules[i], named).empty();
+  return fillers;
+}
+
+void CheckAnswers(const KbCopy& kb, const Reach& reach, const std::vector<bool>& fillerRules,
+                  FileFindings& findings) {
+  CheckStatements(kb, findings);
+  CheckLists(kb, findings);
+  CheckClauses(kb, findings);
+  CheckFillers(kb, reach, fillerRules, findings);
+}
