@@ -76,7 +76,7 @@ void CheckClauses(const KbCopy& kb, FileFindings& findings) {
     for (const ClauseCopy& c : r.Premises) {
       const AttributeCopy& attribute = kb.Attributes[c.Attribute];
       // A concluded value holds where its rule fires: the conclusion is the finding.
-      if (!attribute.Listed || Holds(attribute.LegalValues, c.Value) || concluded[c.Pair]) continue;
+      if (!attribute.Unlisted(c.Value) || concluded[c.Pair]) continue;
       const std::string similar = SimilarSpelling(c.Value, attribute.LegalValues);
       Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "unlisted-value",
                                 Quoted(c.Value) + " is not among the answers listed for " + Quoted(attribute.Name) +
@@ -86,7 +86,7 @@ void CheckClauses(const KbCopy& kb, FileFindings& findings) {
     }
     for (const ClauseCopy& c : r.Conclusions) {
       const AttributeCopy& attribute = kb.Attributes[c.Attribute];
-      if (!attribute.Listed || Holds(attribute.LegalValues, c.Value)) continue;
+      if (!attribute.Unlisted(c.Value)) continue;
       Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "unlisted-conclusion",
                                 Quoted(c.Value) + " is not among the values listed for " + Quoted(attribute.Name) +
                                     ": " + rule + " still concludes it, but were " + Quoted(attribute.Name) +
@@ -131,13 +131,17 @@ void CheckFillers(const KbCopy& kb, const Reach& reach, const std::vector<bool>&
   const std::vector<bool> named = NamedWhereTried(kb, reach);
   for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
     if (!fillerRules[i]) continue;
-    std::string values, statements;
-    std::vector<int> attributes;
+    // The values, attribute by attribute in the order of the premises.
+    std::vector<std::pair<int, std::string>> menus;
     for (const ClauseCopy* c : MenuFillers(kb, reach, kb.Rules[i], named)) {
-      values += (values.empty() ? "" : " and ") + Quoted(c->Value) + " in the menu of " + Quoted(c->Name);
-      if (std::find(attributes.begin(), attributes.end(), c->Attribute) != attributes.end()) continue;
-      attributes.push_back(c->Attribute);
-      statements += (statements.empty() ? "" : " and ") + Quoted(AnswersStatement(kb.Attributes[c->Attribute]));
+      auto menu = std::find_if(menus.begin(), menus.end(), [&](const auto& m) { return m.first == c->Attribute; });
+      if (menu == menus.end()) menu = menus.insert(menus.end(), {c->Attribute, ""});
+      menu->second += (menu->second.empty() ? "" : " and ") + Quoted(c->Value);
+    }
+    std::string values, statements;
+    for (const auto& [attribute, listed] : menus) {
+      values += (values.empty() ? "" : ", and ") + listed + " in the menu of " + Quoted(kb.Attributes[attribute].Name);
+      statements += (statements.empty() ? "" : " and ") + Quoted(AnswersStatement(kb.Attributes[attribute]));
     }
     findings.Add(kb.Rules[i].At, Severity::Warning, "filler-rule",
                  "rule " + std::to_string(kb.Rules[i].Number) + " is never tried: it only puts " + values +

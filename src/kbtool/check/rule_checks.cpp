@@ -111,7 +111,7 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
   for (const RuleCopy& r : kb.Rules) {
     for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
       for (const ClauseCopy& c : *clauses) {
-        if (seen[c.Pair]) continue;
+        if (seen[c.Pair] || kb.Attributes[c.Attribute].Unlisted(c.Value)) continue;  // told as unlisted
         seen[c.Pair] = true;
         std::string folded = std::to_string(c.Attribute);
         (folded += '\n') += Folded(c.Value);
@@ -135,8 +135,7 @@ void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
     for (const ClauseCopy& c : r.Premises) {
       const AttributeCopy& attribute = kb.Attributes[c.Attribute];
       if (!attribute.Concluded || concluded[c.Pair]) continue;
-      if (attribute.Listed && !std::count(attribute.LegalValues.begin(), attribute.LegalValues.end(), c.Value))
-        continue;  // it never holds: an unlisted value
+      if (attribute.Unlisted(c.Value)) continue;  // it never holds: an unlisted value
       findings.Add(c.Trace.ValueAt, Severity::Warning, "unconcluded-value",
                    "no rule concludes " + Quoted(c.Name + " = " + c.Value) + ": " + RuleName(r) +
                        " can hold only if " + Quoted(c.Name) + " is asked");

@@ -1,5 +1,7 @@
 #include "kbtool/common/kb_copy.h"
 
+#include <algorithm>
+
 #include "kb/records.h"
 #include "reader/loader.h"
 
@@ -68,6 +70,10 @@ void CopyRules(KbCopy& kb, const LoadTrace& trace) {
 }
 
 }  // namespace
+
+bool AttributeCopy::Unlisted(const std::string& value) const {
+  return Listed && std::find(LegalValues.begin(), LegalValues.end(), value) == LegalValues.end();
+}
 
 const AttributeCopy* KbCopy::Find(const std::string& name) const {
   auto it = AttributeByName.find(name);

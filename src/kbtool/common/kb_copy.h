@@ -35,6 +35,9 @@ struct AttributeCopy {
   std::string Prompt;
   Position PromptAt;  // its last prompt statement's keyword
   std::vector<int> ConcludedBy;  // rule indexes, in rule order, each once
+
+  // A value its answers statement does not list.
+  bool Unlisted(const std::string& value) const;
 };
 
 // One answers statement.
