@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "../bench/workloads.h"
@@ -44,17 +45,21 @@ std::string PathOf(const std::string& name, const reader_test::TempDir& dir) {
   return path;
 }
 
+// One row as a line, so that a difference reads at once.
+std::string Described(int exitCode, long rules, long attributes, long legal, std::size_t heap, std::uint64_t hash) {
+  char digest[17];
+  std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(hash));
+  return "exit " + std::to_string(exitCode) + ", " + std::to_string(rules) + " rules, " + std::to_string(attributes) +
+         " attributes, " + std::to_string(legal) + " legal values, heap " + std::to_string(heap) + ", records " + digest;
+}
+
 TEST(RecordsWithoutAnswers, AreTheRecordsAndHeapOfBeforeTheStatement) {
   const reader_test::TempDir dir;
   for (const Recorded& r : Before) {
-    SCOPED_TRACE(r.Name);
     const record_digest::Digest d = record_digest::DigestOf(PathOf(r.Name, dir));
-    EXPECT_EQ(d.ExitCode, r.ExitCode);
-    EXPECT_EQ(d.Rules, r.Rules);
-    EXPECT_EQ(d.Attributes, r.Attributes);
-    EXPECT_EQ(d.LegalValues, r.LegalValues);
-    EXPECT_EQ(d.HeapInUse, r.HeapInUse);
-    EXPECT_EQ(d.Hash, r.Hash);
+    EXPECT_EQ(Described(d.ExitCode, d.Rules, d.Attributes, d.LegalValues, d.HeapInUse, d.Hash),
+              Described(r.ExitCode, r.Rules, r.Attributes, r.LegalValues, r.HeapInUse, r.Hash))
+        << r.Name;
   }
 }
 
