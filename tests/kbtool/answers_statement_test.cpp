@@ -198,3 +198,66 @@ TEST(AnswersStatement, CheckSaysWhatEachListDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A broken answers statement, as check tells it and as the program reports it.
+TEST(AnswersStatement, CheckTellsABrokenStatementWhereTheProgramDoes) {
+  const struct {
+    const char* Name;
+    std::string File;
+    std::string Message;  // check's
+    std::string Report;   // the program's, row 20 of the loading screen
+  } cases[] = {
+      {"no parenthesis", "goal (g)\nanswers soil = dry.\n",
+       "answers statement starting at line 2: \"(\" expected, not \"soil\"", "Parsing error: ( expected, not \"soil\""},
+      {"no equals sign", "goal (g)\nanswers (soil)\ndry & damp.\n",
+       "answers statement starting at line 2: \"=\" expected, not \"dry\"", "Parsing error: = expected, not \"dry\""},
+      {"no full stop", "goal (g)\nanswers (soil) = dry &\n damp\n",
+       "answers statement starting at line 2 has no full stop: it runs to the end of the file",
+       "Parsing error: . expected, not \"\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const FileFindings findings = CheckRuleFile(TempFile("broken.rules", c.File));
+    ASSERT_FALSE(findings.Found.empty());
+    EXPECT_EQ(findings.Found.front().Code, "parse-error");
+    EXPECT_EQ(findings.Found.front().Message, c.Message);
+    const RunResult r = RunRules(c.File, {Snap(), Enter()});
+    ASSERT_FALSE(r.Snapshots.empty());
+    EXPECT_EQ(Trimmed(r.Snapshots[0].Row(20)), c.Report);
+  }
+}
+
+// A rule that lost its full stop before an answers statement, and an "answer" misspelt.
+TEST(AnswersStatement, CheckSeesTheStatementSwallowedOrMisspelt) {
+  std::vector<std::string> found;
+  for (const Finding& f : CheckRuleFile(TempFile("slips.rules",
+                                                 "goal (w)\n"
+                                                 "if soil = dry then w = yes\n"
+                                                 "answers (soil) = dry.\n"
+                                                 "answer (leaves) = firm & limp.\n"
+                                                 "if soil = damp then w = no.\n"))
+                              .Found)
+    found.push_back(f.Code + ": " + f.Message);
+  EXPECT_EQ(found,
+            (std::vector<std::string>{
+                "no-prompt: \"soil\" is asked but has no prompt: the user sees \"What is the value of soil?\"",
+                "swallowed-statement: value of \"w\" holds \"answers\": the answers statement at line 3 is read as part "
+                "of it (is a full stop missing?)",
+                "skipped-words: words skipped between statements: \"answer ( leaves ) = firm & limp .\" (is \"answer\" "
+                "a misspelt \"answers\"?)",
+            }));
+}
+
+// Coverage counts a listed answer that no rule names: a case must give it.
+TEST(AnswersStatement, CoverageListsTheAnswersNoCaseGave) {
+  const std::string cases = TempFile("one.cases", "case: soggy\n  soil feel = soggy\n  expect: watering = leave it alone\n");
+  const ToolRun r = RunTool({"test", "examples/houseplant.rules", cases, "--coverage"});
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_NE(r.Out.find("coverage: 2 of 12 rules fired, 1 of 11 values answered\n"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("  never answered: soil feel = I would rather not look\n"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("  never answered: plant = other leafy plant\n"), std::string::npos) << r.Out;
+}
+
+}  // namespace
