@@ -1,16 +1,13 @@
 // Findings of the answers statements: lists that disagree with the rules, and rules that
 // exist only to put a value in a menu.
 #include <algorithm>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "kbtool/check/checks.h"
 #include "kbtool/common/spelling.h"
 
 namespace {
-
-bool Holds(const std::vector<std::string>& values, const std::string& value) {
-  return std::find(values.begin(), values.end(), value) != values.end();
-}
 
 std::string ListedAt(const AnswersCopy& list) { return "line " + std::to_string(list.At.Line); }
 
@@ -27,14 +24,14 @@ void CheckStatements(const KbCopy& kb, FileFindings& findings) {
       f.AddNote(kb.AnswerLists[before].At, "the list it replaces is here");
     }
     previous[list.Attribute] = static_cast<int>(i);
-    for (std::size_t v = 0; v < list.Values.size(); ++v) {
-      const auto first = std::find_if(list.Values.begin(), list.Values.begin() + static_cast<std::ptrdiff_t>(v),
-                                      [&](const TracedToken& t) { return t.Text == list.Values[v].Text; });
-      if (first == list.Values.begin() + static_cast<std::ptrdiff_t>(v)) continue;
-      Finding& f = findings.Add(list.Values[v].At, Severity::Warning, "repeated-answer",
-                                Quoted(list.Values[v].Text) + " is listed twice for " + Quoted(name) +
+    std::unordered_map<std::string, Position> first;
+    for (const TracedToken& value : list.Values) {
+      const auto [at, fresh] = first.emplace(value.Text, value.At);
+      if (fresh) continue;
+      Finding& f = findings.Add(value.At, Severity::Warning, "repeated-answer",
+                                Quoted(value.Text) + " is listed twice for " + Quoted(name) +
                                     ": the menu shows it once, where it is listed first");
-      f.AddNote(first->At, "it is listed first here");
+      f.AddNote(at->second, "it is listed first here");
     }
   }
 }
@@ -55,9 +52,9 @@ void CheckLists(const KbCopy& kb, FileFindings& findings) {
       findings.Add(list.NameAt, Severity::Warning, "single-answer",
                    "the answers for " + Quoted(attribute.Name) + " list a single value, " +
                        Quoted(attribute.LegalValues.front()) + ": the user cannot answer otherwise");
-    std::set<std::string> noted;
+    std::unordered_set<std::string> named(attribute.RuleValues.begin(), attribute.RuleValues.end());
     for (const TracedToken& value : list.Values) {
-      if (Holds(attribute.RuleValues, value.Text) || !noted.insert(value.Text).second) continue;
+      if (!named.insert(value.Text).second) continue;  // named by a rule, or noted already
       findings.Add(value.At, Severity::Note, "unused-answer",
                    "no rule names " + Quoted(attribute.Name + " = " + value.Text) +
                        ": it is offered as an answer, and every premise on " + Quoted(attribute.Name) +
@@ -76,7 +73,7 @@ void CheckClauses(const KbCopy& kb, FileFindings& findings) {
     for (const ClauseCopy& c : r.Premises) {
       const AttributeCopy& attribute = kb.Attributes[c.Attribute];
       // A concluded value holds where its rule fires: the conclusion is the finding.
-      if (!attribute.Unlisted(c.Value) || concluded[c.Pair]) continue;
+      if (!c.Unlisted || concluded[c.Pair]) continue;
       const std::string similar = SimilarSpelling(c.Value, attribute.LegalValues);
       Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "unlisted-value",
                                 Quoted(c.Value) + " is not among the answers listed for " + Quoted(attribute.Name) +
@@ -86,7 +83,7 @@ void CheckClauses(const KbCopy& kb, FileFindings& findings) {
     }
     for (const ClauseCopy& c : r.Conclusions) {
       const AttributeCopy& attribute = kb.Attributes[c.Attribute];
-      if (!attribute.Unlisted(c.Value)) continue;
+      if (!c.Unlisted) continue;
       Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "unlisted-conclusion",
                                 Quoted(c.Value) + " is not among the values listed for " + Quoted(attribute.Name) +
                                     ": " + rule + " still concludes it, but were " + Quoted(attribute.Name) +

@@ -111,7 +111,7 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
   for (const RuleCopy& r : kb.Rules) {
     for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
       for (const ClauseCopy& c : *clauses) {
-        if (seen[c.Pair] || kb.Attributes[c.Attribute].Unlisted(c.Value)) continue;  // told as unlisted
+        if (seen[c.Pair] || c.Unlisted) continue;  // told as unlisted
         seen[c.Pair] = true;
         std::string folded = std::to_string(c.Attribute);
         (folded += '\n') += Folded(c.Value);
@@ -133,9 +133,8 @@ void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
     for (const ClauseCopy& c : r.Conclusions) concluded[c.Pair] = true;
   for (const RuleCopy& r : kb.Rules) {
     for (const ClauseCopy& c : r.Premises) {
-      const AttributeCopy& attribute = kb.Attributes[c.Attribute];
-      if (!attribute.Concluded || concluded[c.Pair]) continue;
-      if (attribute.Unlisted(c.Value)) continue;  // it never holds: an unlisted value
+      // An unlisted value never holds: it is told as such.
+      if (!kb.Attributes[c.Attribute].Concluded || concluded[c.Pair] || c.Unlisted) continue;
       findings.Add(c.Trace.ValueAt, Severity::Warning, "unconcluded-value",
                    "no rule concludes " + Quoted(c.Name + " = " + c.Value) + ": " + RuleName(r) +
                        " can hold only if " + Quoted(c.Name) + " is asked");

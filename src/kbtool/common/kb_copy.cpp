@@ -1,7 +1,5 @@
 #include "kbtool/common/kb_copy.h"
 
-#include <algorithm>
-
 #include "kb/records.h"
 #include "reader/loader.h"
 
@@ -42,7 +40,11 @@ std::vector<ClauseCopy> CopyClauses(KbCopy& kb, PairNumbers& pairs, const NodeLi
     if (copy.Pair == kb.Pairs) {
       ++kb.Pairs;
       kb.Attributes[copy.Attribute].RuleValues.push_back(copy.Value);
+      // Asked of the program's own records while they stand.
+      const Attribute* a = FindAttribute(c->GetAttrName(), false);
+      kb.UnlistedPairs.push_back(a && a->Listed && !a->IsLegalValue(c->GetValue()));
     }
+    copy.Unlisted = kb.UnlistedPairs[copy.Pair];
     if (clauses.size() < traces.size()) copy.Trace = traces[clauses.size()];
     clauses.push_back(std::move(copy));
   });
@@ -70,10 +72,6 @@ void CopyRules(KbCopy& kb, const LoadTrace& trace) {
 }
 
 }  // namespace
-
-bool AttributeCopy::Unlisted(const std::string& value) const {
-  return Listed && std::find(LegalValues.begin(), LegalValues.end(), value) == LegalValues.end();
-}
 
 const AttributeCopy* KbCopy::Find(const std::string& name) const {
   auto it = AttributeByName.find(name);

@@ -15,6 +15,7 @@ struct ClauseCopy {
   std::string Name, Value;
   int Attribute = -1;  // index into Attributes
   int Pair = -1;       // the same for the same attribute and value, from 0 on
+  bool Unlisted = false;  // a value its attribute's answers statement does not list
   ClauseTrace Trace;
 };
 
@@ -35,9 +36,6 @@ struct AttributeCopy {
   std::string Prompt;
   Position PromptAt;  // its last prompt statement's keyword
   std::vector<int> ConcludedBy;  // rule indexes, in rule order, each once
-
-  // A value its answers statement does not list.
-  bool Unlisted(const std::string& value) const;
 };
 
 // One answers statement.
@@ -56,6 +54,7 @@ struct KbCopy {
   Position GoalAt;  // the goal's name in the first goal statement
   int GoalAttribute = -1;  // -1 when no clause or prompt names it
   int Pairs = 0;           // distinct attributes and values of clauses
+  std::vector<bool> UnlistedPairs;  // by pair: Unlisted of its clauses
 
   const AttributeCopy* Find(const std::string& name) const;
 };

@@ -38,6 +38,9 @@ std::string Folded(const std::string& text) {
 }
 
 std::string SimilarSpelling(const std::string& word, const std::vector<std::string>& candidates) {
+  // A menu is read by people; a longer list is data, and its search would cost more than it tells.
+  constexpr std::size_t MenuSized = 100;
+  if (candidates.size() > MenuSized) return "";
   const std::string folded = Folded(word);
   for (const std::string& c : candidates)
     if (c != word && Folded(c) == folded) return c;

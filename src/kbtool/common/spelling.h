@@ -18,5 +18,5 @@ std::string_view MisspeltKeyword(std::string_view word);
 std::string Folded(const std::string& text);
 
 // The first of Candidates that Word differs from only in case, blanks or hyphens, or else
-// by one slip of the pen; empty when none does.
+// by one slip of the pen; empty when none does, or when there are more than a hundred.
 std::string SimilarSpelling(const std::string& word, const std::vector<std::string>& candidates);
