@@ -12,12 +12,6 @@ bool SameWord(std::string_view word, std::string_view lower) {
   return true;
 }
 
-const StatementKeyword& KeywordOf(StatementKind kind) {
-  for (const StatementKeyword& k : StatementKeywords)
-    if (k.Kind == kind) return k;
-  return StatementKeywords[0];
-}
-
 }  // namespace
 
 std::optional<StatementKind> StatementOpenedBy(std::string_view word) {
@@ -26,6 +20,8 @@ std::optional<StatementKind> StatementOpenedBy(std::string_view word) {
   return std::nullopt;
 }
 
-std::string_view StatementName(StatementKind kind) { return KeywordOf(kind).Name; }
-
-std::string_view StatementWord(StatementKind kind) { return KeywordOf(kind).Word; }
+std::string_view StatementName(StatementKind kind) {
+  for (const StatementKeyword& k : StatementKeywords)
+    if (k.Kind == kind) return k.Name;
+  return "statement";
+}

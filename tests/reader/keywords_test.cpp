@@ -40,7 +40,6 @@ TEST(Keywords, EachOpensItsStatementInAnyCaseAndNoOtherWordDoes) {
     for (char& c : upper) c = static_cast<char>(c - 32);
     EXPECT_EQ(StatementOpenedBy(k.Word), k.Kind) << k.Word;
     EXPECT_EQ(StatementOpenedBy(upper), k.Kind) << upper;
-    EXPECT_EQ(StatementWord(k.Kind), k.Word);
   }
   for (const char* word : {"then", "answer", "goals", "\tif", "", "intros"}) EXPECT_EQ(StatementOpenedBy(word), std::nullopt) << word;
 }
