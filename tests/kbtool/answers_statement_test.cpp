@@ -192,8 +192,9 @@ TEST(AnswersStatement, CheckSaysWhatEachListDoes) {
                 "unlisted-conclusion: \"maybe\" is not among the values listed for \"w\": rule 3 still concludes it, but "
                 "were \"w\" asked, its menu would not offer it",
                 "  the values of \"w\" are listed here",
-                "filler-rule: rule 5 is never tried: it only puts \"limp\" in the menu of \"leaves\"; say so with "
-                "\"answers (leaves) = firm & limp.\" instead",
+                "filler-rule: rule 5 is never tried (the goal \"w\" depends on nothing it concludes), and only puts "
+                "\"limp\" in the menu of \"leaves\": if that is what it is for, say so with \"answers (leaves) = firm & "
+                "limp.\" instead",
             }));
 }
 

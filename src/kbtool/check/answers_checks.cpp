@@ -42,7 +42,7 @@ void CheckLists(const KbCopy& kb, FileFindings& findings) {
     const AttributeCopy& attribute = kb.Attributes[a];
     if (!attribute.Listed || attribute.Answers < 0) continue;
     const AnswersCopy& list = kb.AnswerLists[attribute.Answers];
-    if (attribute.RuleValues.empty() && static_cast<int>(a) != kb.GoalAttribute) {
+    if (!attribute.Named && static_cast<int>(a) != kb.GoalAttribute) {
       findings.Add(list.NameAt, Severity::Warning, "unused-answers",
                    "the answers for " + Quoted(attribute.Name) + " are never offered: no rule names " +
                        Quoted(attribute.Name));
@@ -69,7 +69,6 @@ void CheckClauses(const KbCopy& kb, FileFindings& findings) {
   for (const RuleCopy& r : kb.Rules)
     for (const ClauseCopy& c : r.Conclusions) concluded[c.Pair] = true;
   for (const RuleCopy& r : kb.Rules) {
-    const std::string rule = "rule " + std::to_string(r.Number);
     for (const ClauseCopy& c : r.Premises) {
       const AttributeCopy& attribute = kb.Attributes[c.Attribute];
       // A concluded value holds where its rule fires: the conclusion is the finding.
@@ -77,8 +76,8 @@ void CheckClauses(const KbCopy& kb, FileFindings& findings) {
       const std::string similar = SimilarSpelling(c.Value, attribute.LegalValues);
       Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "unlisted-value",
                                 Quoted(c.Value) + " is not among the answers listed for " + Quoted(attribute.Name) +
-                                    (similar.empty() ? "" : " (did you mean " + Quoted(similar) + "?)") + ": " +
-                                    rule + " never holds");
+                                    (similar.empty() ? "" : " (did you mean " + Quoted(similar) + "?)") + ": rule " +
+                                    std::to_string(r.Number) + " never holds");
       f.AddNote(kb.AnswerLists[attribute.Answers].NameAt, "the answers for " + Quoted(attribute.Name) + " are listed here");
     }
     for (const ClauseCopy& c : r.Conclusions) {
@@ -86,34 +85,44 @@ void CheckClauses(const KbCopy& kb, FileFindings& findings) {
       if (!c.Unlisted) continue;
       Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "unlisted-conclusion",
                                 Quoted(c.Value) + " is not among the values listed for " + Quoted(attribute.Name) +
-                                    ": " + rule + " still concludes it, but were " + Quoted(attribute.Name) +
+                                    ": rule " + std::to_string(r.Number) + " still concludes it, but were " +
+                                    Quoted(attribute.Name) +
                                     " asked, its menu would not offer it");
       f.AddNote(kb.AnswerLists[attribute.Answers].NameAt, "the values of " + Quoted(attribute.Name) + " are listed here");
     }
   }
 }
 
-// The premises of a rule never tried that alone put a value into the menu of an asked
-// attribute: no rule that is tried names the value.
-std::vector<const ClauseCopy*> MenuFillers(const KbCopy& kb, const Reach& reach, const RuleCopy& rule,
-                                           const std::vector<bool>& namedWhereTried) {
-  std::vector<const ClauseCopy*> fillers;
-  for (const ClauseCopy& c : rule.Premises) {
-    const AttributeCopy& attribute = kb.Attributes[c.Attribute];
-    if (reach.Attributes[c.Attribute] && !attribute.Concluded && !attribute.Listed && !namedWhereTried[c.Pair])
-      fillers.push_back(&c);
+// What the rules that are tried name, and which attributes any premise needs.
+struct Uses {
+  std::vector<bool> PairsWhereTried;  // by pair
+  std::vector<bool> InPremises;       // by attribute
+};
+
+Uses UsesOf(const KbCopy& kb, const Reach& reach) {
+  Uses uses{std::vector<bool>(kb.Pairs), std::vector<bool>(kb.Attributes.size())};
+  for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
+    for (const ClauseCopy& c : kb.Rules[i].Premises) uses.InPremises[c.Attribute] = true;
+    if (!reach.Rules[i]) continue;
+    for (const ClauseCopy& c : kb.Rules[i].Premises) uses.PairsWhereTried[c.Pair] = true;
+    for (const ClauseCopy& c : kb.Rules[i].Conclusions) uses.PairsWhereTried[c.Pair] = true;
   }
-  return fillers;
+  return uses;
 }
 
-std::vector<bool> NamedWhereTried(const KbCopy& kb, const Reach& reach) {
-  std::vector<bool> named(kb.Pairs);
-  for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
-    if (!reach.Rules[i]) continue;
-    for (const ClauseCopy& c : kb.Rules[i].Premises) named[c.Pair] = true;
-    for (const ClauseCopy& c : kb.Rules[i].Conclusions) named[c.Pair] = true;
+// A rule never tried whose conclusions nothing needs, and each of whose premises only puts
+// a value into the menu of an asked attribute that no rule tried names.
+bool IsMenuFiller(const KbCopy& kb, const Reach& reach, const Uses& uses, std::size_t rule) {
+  const RuleCopy& r = kb.Rules[rule];
+  if (reach.Rules[rule]) return false;
+  for (const ClauseCopy& c : r.Conclusions)
+    if (c.Attribute == kb.GoalAttribute || uses.InPremises[c.Attribute]) return false;
+  for (const ClauseCopy& c : r.Premises) {
+    const AttributeCopy& attribute = kb.Attributes[c.Attribute];
+    if (!reach.Attributes[c.Attribute] || attribute.Concluded || attribute.Listed || uses.PairsWhereTried[c.Pair])
+      return false;
   }
-  return named;
+  return true;
 }
 
 // answers (NAME) = VALUE & ... . for the menu the attribute has now.
@@ -124,25 +133,30 @@ std::string AnswersStatement(const AttributeCopy& attribute) {
   return statement + ".";
 }
 
-void CheckFillers(const KbCopy& kb, const Reach& reach, const std::vector<bool>& fillerRules, FileFindings& findings) {
-  const std::vector<bool> named = NamedWhereTried(kb, reach);
+void CheckFillers(const KbCopy& kb, const std::vector<bool>& fillerRules, FileFindings& findings) {
+  std::vector<std::string> suggested(kb.Attributes.size());  // each attribute's statement, once
   for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
     if (!fillerRules[i]) continue;
     // The values, attribute by attribute in the order of the premises.
     std::vector<std::pair<int, std::string>> menus;
-    for (const ClauseCopy* c : MenuFillers(kb, reach, kb.Rules[i], named)) {
-      auto menu = std::find_if(menus.begin(), menus.end(), [&](const auto& m) { return m.first == c->Attribute; });
-      if (menu == menus.end()) menu = menus.insert(menus.end(), {c->Attribute, ""});
-      menu->second += (menu->second.empty() ? "" : " and ") + Quoted(c->Value);
+    for (const ClauseCopy& c : kb.Rules[i].Premises) {
+      auto menu = std::find_if(menus.begin(), menus.end(), [&](const auto& m) { return m.first == c.Attribute; });
+      if (menu == menus.end()) menu = menus.insert(menus.end(), {c.Attribute, ""});
+      const std::string value = Quoted(c.Value);
+      if (menu->second.find(value) == std::string::npos)
+        menu->second += (menu->second.empty() ? "" : " and ") + value;
     }
     std::string values, statements;
     for (const auto& [attribute, listed] : menus) {
+      std::string& statement = suggested[attribute];
+      if (statement.empty()) statement = Quoted(AnswersStatement(kb.Attributes[attribute]));
       values += (values.empty() ? "" : ", and ") + listed + " in the menu of " + Quoted(kb.Attributes[attribute].Name);
-      statements += (statements.empty() ? "" : " and ") + Quoted(AnswersStatement(kb.Attributes[attribute]));
+      statements += (statements.empty() ? "" : " and ") + statement;
     }
     findings.Add(kb.Rules[i].At, Severity::Warning, "filler-rule",
-                 "rule " + std::to_string(kb.Rules[i].Number) + " is never tried: it only puts " + values +
-                     "; say so with " + statements + " instead");
+                 "rule " + std::to_string(kb.Rules[i].Number) + " is never tried (the goal " + Quoted(kb.Goal) +
+                     " depends on nothing it concludes), and only puts " + values +
+                     ": if that is what it is for, say so with " + statements + " instead");
   }
 }
 
@@ -150,17 +164,16 @@ void CheckFillers(const KbCopy& kb, const Reach& reach, const std::vector<bool>&
 
 std::vector<bool> MenuFillerRules(const KbCopy& kb, const Reach& reach) {
   std::vector<bool> fillers(kb.Rules.size());
-  if (kb.GoalAttribute < 0) return fillers;
-  const std::vector<bool> named = NamedWhereTried(kb, reach);
-  for (std::size_t i = 0; i < kb.Rules.size(); ++i)
-    fillers[i] = !reach.Rules[i] && !MenuFillers(kb, reach, kb.Rules[i], named).empty();
+  if (kb.GoalAttribute < 0 || std::find(reach.Rules.begin(), reach.Rules.end(), false) == reach.Rules.end())
+    return fillers;
+  const Uses uses = UsesOf(kb, reach);
+  for (std::size_t i = 0; i < kb.Rules.size(); ++i) fillers[i] = IsMenuFiller(kb, reach, uses, i);
   return fillers;
 }
 
-void CheckAnswers(const KbCopy& kb, const Reach& reach, const std::vector<bool>& fillerRules,
-                  FileFindings& findings) {
+void CheckAnswers(const KbCopy& kb, const std::vector<bool>& fillerRules, FileFindings& findings) {
   CheckStatements(kb, findings);
   CheckLists(kb, findings);
   CheckClauses(kb, findings);
-  CheckFillers(kb, reach, fillerRules, findings);
+  CheckFillers(kb, fillerRules, findings);
 }

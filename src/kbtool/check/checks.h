@@ -24,10 +24,9 @@ void CheckRules(const KbCopy& kb, FileFindings& findings);
 // that they lack (part of CheckRules).
 void CheckShadowedRules(const KbCopy& kb, FileFindings& findings);
 
-// Rules never tried that only put a value into the menu of an asked attribute: check
-// suggests an answers statement for them rather than calling them unreached.
+// Rules never tried that exist only to put values into the menus of asked attributes:
+// check suggests an answers statement for them rather than calling them unreached.
 std::vector<bool> MenuFillerRules(const KbCopy& kb, const Reach& reach);
 
 // What the answers statements say against what the rules name (part of CheckRules).
-void CheckAnswers(const KbCopy& kb, const Reach& reach, const std::vector<bool>& fillerRules,
-                  FileFindings& findings);
+void CheckAnswers(const KbCopy& kb, const std::vector<bool>& fillerRules, FileFindings& findings);

@@ -81,10 +81,10 @@ void CheckReach(const KbCopy& kb, const Reach& reach, const std::vector<bool>& f
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
     const AttributeCopy& attribute = kb.Attributes[a];
     if (!attribute.HasPrompt || reach.Attributes[a]) continue;
-    const std::string why = attribute.RuleValues.empty()
+    const std::string why = !attribute.Named
                                 ? "no rule names " + Quoted(attribute.Name)
                                 : "the goal " + Quoted(kb.Goal) + " does not depend on " + Quoted(attribute.Name);
-    findings.Add(attribute.PromptAt, Severity::Warning, attribute.RuleValues.empty() ? "unused-prompt" : "unreached-prompt",
+    findings.Add(attribute.PromptAt, Severity::Warning, !attribute.Named ? "unused-prompt" : "unreached-prompt",
                  "prompt for " + Quoted(attribute.Name) + " is never shown: " + why);
   }
 }
@@ -228,5 +228,5 @@ void CheckRules(const KbCopy& kb, FileFindings& findings) {
   CheckSwallowedStatements(kb, findings);
   CheckShadowedRules(kb, findings);
   CheckCycles(kb, findings);
-  CheckAnswers(kb, reach, fillerRules, findings);
+  CheckAnswers(kb, fillerRules, findings);
 }

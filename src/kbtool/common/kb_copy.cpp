@@ -39,10 +39,12 @@ std::vector<ClauseCopy> CopyClauses(KbCopy& kb, PairNumbers& pairs, const NodeLi
     copy.Pair = pairs.emplace(std::move(pair), kb.Pairs).first->second;
     if (copy.Pair == kb.Pairs) {
       ++kb.Pairs;
-      kb.Attributes[copy.Attribute].RuleValues.push_back(copy.Value);
+      AttributeCopy& attribute = kb.Attributes[copy.Attribute];
+      attribute.Named = true;
       // Asked of the program's own records while they stand.
-      const Attribute* a = FindAttribute(c->GetAttrName(), false);
-      kb.UnlistedPairs.push_back(a && a->Listed && !a->IsLegalValue(c->GetValue()));
+      const bool unlisted = attribute.Listed && !FindAttribute(c->GetAttrName(), false)->IsLegalValue(c->GetValue());
+      if (attribute.Listed) attribute.RuleValues.push_back(copy.Value);
+      kb.UnlistedPairs.push_back(unlisted);
     }
     copy.Unlisted = kb.UnlistedPairs[copy.Pair];
     if (clauses.size() < traces.size()) copy.Trace = traces[clauses.size()];

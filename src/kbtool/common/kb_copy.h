@@ -30,7 +30,9 @@ struct AttributeCopy {
   bool Concluded = false;
   bool Listed = false;  // an answers statement set LegalValues
   std::vector<std::string> LegalValues;
-  std::vector<std::string> RuleValues;  // the values its clauses name, in order of first mention
+  bool Named = false;  // by a clause
+  // Of a listed attribute: the values its clauses name, in order of first mention.
+  std::vector<std::string> RuleValues;
   int Answers = -1;  // its last answers statement, an index into AnswerLists
   bool HasPrompt = false;
   std::string Prompt;
