@@ -65,14 +65,11 @@ void CheckLists(const KbCopy& kb, FileFindings& findings) {
 
 // Premises and conclusions with a value that the attribute's list lacks.
 void CheckClauses(const KbCopy& kb, FileFindings& findings) {
-  std::vector<bool> concluded(kb.Pairs);
-  for (const RuleCopy& r : kb.Rules)
-    for (const ClauseCopy& c : r.Conclusions) concluded[c.Pair] = true;
   for (const RuleCopy& r : kb.Rules) {
     for (const ClauseCopy& c : r.Premises) {
       const AttributeCopy& attribute = kb.Attributes[c.Attribute];
       // A concluded value holds where its rule fires: the conclusion is the finding.
-      if (!c.Unlisted || concluded[c.Pair]) continue;
+      if (!c.Unlisted || kb.ConcludedPairs[c.Pair]) continue;
       const std::string similar = SimilarSpelling(c.Value, attribute.LegalValues);
       Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "unlisted-value",
                                 Quoted(c.Value) + " is not among the answers listed for " + Quoted(attribute.Name) +

@@ -128,13 +128,10 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
 }
 
 void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
-  std::vector<bool> concluded(kb.Pairs);
-  for (const RuleCopy& r : kb.Rules)
-    for (const ClauseCopy& c : r.Conclusions) concluded[c.Pair] = true;
   for (const RuleCopy& r : kb.Rules) {
     for (const ClauseCopy& c : r.Premises) {
       // An unlisted value never holds: it is told as such.
-      if (!kb.Attributes[c.Attribute].Concluded || concluded[c.Pair] || c.Unlisted) continue;
+      if (!kb.Attributes[c.Attribute].Concluded || kb.ConcludedPairs[c.Pair] || c.Unlisted) continue;
       findings.Add(c.Trace.ValueAt, Severity::Warning, "unconcluded-value",
                    "no rule concludes " + Quoted(c.Name + " = " + c.Value) + ": " + RuleName(r) +
                        " can hold only if " + Quoted(c.Name) + " is asked");

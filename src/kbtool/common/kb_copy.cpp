@@ -66,7 +66,9 @@ void CopyRules(KbCopy& kb, const LoadTrace& trace) {
                         .At = t.At,
                         .Premises = CopyClauses(kb, pairs, r->Premises, t.Premises),
                         .Conclusions = CopyClauses(kb, pairs, r->Conclusions, t.Conclusions)});
+    kb.ConcludedPairs.resize(static_cast<std::size_t>(kb.Pairs));
     for (const ClauseCopy& c : kb.Rules.back().Conclusions) {
+      kb.ConcludedPairs[c.Pair] = true;
       std::vector<int>& by = kb.Attributes[c.Attribute].ConcludedBy;
       if (by.empty() || by.back() != static_cast<int>(index)) by.push_back(static_cast<int>(index));
     }

@@ -57,6 +57,7 @@ struct KbCopy {
   int GoalAttribute = -1;  // -1 when no clause or prompt names it
   int Pairs = 0;           // distinct attributes and values of clauses
   std::vector<bool> UnlistedPairs;  // by pair: Unlisted of its clauses
+  std::vector<bool> ConcludedPairs;  // by pair: some rule concludes it
 
   const AttributeCopy* Find(const std::string& name) const;
 };
