@@ -145,7 +145,7 @@ std::string SwallowedMessage(const ClauseCopy& c, bool conclusion, const TracedT
   const std::vector<TracedToken>& words = c.Trace.Suspicious;
   auto lower = [](const TracedToken& t) { return std::string(LowerCaseCopy(Text(t.Text)).View()); };
   const auto misspelt = std::find_if(words.begin(), words.end(), [&](const TracedToken& t) {
-    return MisspeltKeyword(lower(t)) == "then";
+    return MisspeltKeyword(lower(t)) == ThenKeyword;
   });
   const auto keyword = std::find_if(words.begin(), words.end(), [&](const TracedToken& t) {
     return lower(t) != "=" && MisspeltKeyword(lower(t)).empty();
