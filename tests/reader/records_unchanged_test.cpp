@@ -29,12 +29,12 @@ const Recorded Before[] = {
 std::string PathOf(const std::string& name, const reader_test::TempDir& dir) {
   if (name.rfind("examples/", 0) == 0) return std::string(QUIMBREL_SOURCE_DIR) + "/" + name;
   if (name.rfind("fixtures/", 0) == 0) return std::string(QUIMBREL_FIXTURES) + name.substr(8);
-  const std::string spec = name.substr(10);
-  const std::string workload = spec.substr(0, spec.find('-'));
-  const long rules = std::stol(spec.substr(spec.find('-') + 1));
-  const std::string path = dir.Path + "/" + spec + ".rules";
+  const std::string generated = name.substr(10);
+  const std::string workload = generated.substr(0, generated.find('-'));
+  const long rules = std::stol(generated.substr(generated.find('-') + 1));
+  const std::string path = dir.Path + "/" + generated + ".rules";
   if (workload == "pool") {
-    dir.Write(spec + ".rules", workloads::PoolFile(static_cast<int>(rules)));
+    dir.Write(generated + ".rules", workloads::PoolFile(static_cast<int>(rules)));
     return path;
   }
   for (const workloads::Workload& w : workloads::All) {
