@@ -251,6 +251,20 @@ TEST(AnswersStatement, CheckSeesTheStatementSwallowedOrMisspelt) {
             }));
 }
 
+// An answers statement without its full stop swallows the goal: told though nothing loads.
+TEST(AnswersStatement, CheckSeesTheGoalSwallowedByAList) {
+  std::vector<std::string> found;
+  for (const Finding& f : CheckRuleFile(TempFile("no-stop.rules", "answers (soil) = dry & damp\ngoal (w)\n"
+                                                                  "if soil = dry then w = yes.\n"))
+                              .Found)
+    found.push_back(std::to_string(f.At.Line) + ":" + std::to_string(f.At.Column) + " " + f.Code + ": " + f.Message);
+  EXPECT_EQ(found, (std::vector<std::string>{
+                       "0:0 no-goal: no goal statement: the program ends with \"No goal statement found!\"",
+                       "2:1 swallowed-statement: a value listed for \"soil\" holds \"goal\": the goal statement at "
+                       "line 2 is read as part of it (is a full stop missing?)",
+                   }));
+}
+
 // Coverage counts a listed answer that no rule names: a case must give it.
 TEST(AnswersStatement, CoverageListsTheAnswersNoCaseGave) {
   const std::string cases = TempFile("one.cases", "case: soggy\n  soil feel = soggy\n  expect: watering = leave it alone\n");

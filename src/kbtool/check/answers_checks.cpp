@@ -1,11 +1,13 @@
 // Findings of the answers statements: lists that disagree with the rules, and rules that
 // exist only to put a value in a menu.
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "kbtool/check/checks.h"
 #include "kbtool/common/spelling.h"
+#include "reader/keywords.h"
 
 namespace {
 
@@ -158,6 +160,24 @@ void CheckFillers(const KbCopy& kb, const std::vector<bool>& fillerRules, FileFi
 }
 
 }  // namespace
+
+void CheckSwallowingAnswers(const LoadTrace& trace, FileFindings& findings) {
+  for (const AnswersTrace& list : trace.Answers) {
+    std::size_t told = list.Values.size();  // one finding a value: its first such word
+    for (const auto& [value, word] : list.Suspicious) {
+      if (value == told) continue;
+      told = value;
+      const std::optional<StatementKind> kind = word.Text == "=" ? std::nullopt : StatementOpenedBy(word.Text);
+      const std::string what = "a value listed for " + Quoted(list.Name) + " holds " + Quoted(word.Text) + ": ";
+      Finding& f = findings.Add(
+          word.At, Severity::Warning, "swallowed-statement",
+          what + (kind ? "the " + std::string(StatementName(*kind)) + " at line " + std::to_string(word.At.Line) +
+                             " is read as part of it (is a full stop missing?)"
+                       : "is an \"&\" or a full stop missing before it?"));
+      f.AddNote(list.Values[value].At, "the value begins here");
+    }
+  }
+}
 
 std::vector<bool> MenuFillerRules(const KbCopy& kb, const Reach& reach) {
   std::vector<bool> fillers(kb.Rules.size());

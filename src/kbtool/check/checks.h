@@ -28,5 +28,9 @@ void CheckShadowedRules(const KbCopy& kb, FileFindings& findings);
 // check suggests an answers statement for them rather than calling them unreached.
 std::vector<bool> MenuFillerRules(const KbCopy& kb, const Reach& reach);
 
+// Answers statements that swallowed the statement after them, from what loading heard
+// (part of CheckLoad: a swallowed goal leaves no knowledge base to check).
+void CheckSwallowingAnswers(const LoadTrace& trace, FileFindings& findings);
+
 // What the answers statements say against what the rules name (part of CheckRules).
 void CheckAnswers(const KbCopy& kb, const std::vector<bool>& fillerRules, FileFindings& findings);

@@ -106,4 +106,5 @@ void CheckLoad(const LoadTrace& trace, const LoadOutcome& outcome, FileFindings&
   CheckLines(trace, findings);
   CheckIntro(trace, findings);
   CheckSkippedWords(trace, findings);
+  CheckSwallowingAnswers(trace, findings);
 }

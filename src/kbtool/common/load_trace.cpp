@@ -104,6 +104,9 @@ void LoadTrace::AnswerListed(const Text& value) {
   }
   const Position at = start + 1 < Pending.size() ? Pending[start].At : Pending[start - 1].At;
   answers.Values.push_back({Raw(value), at});
+  const std::size_t end = Pending.size() - 1;  // the token that ended the value
+  for (std::size_t i = start; i < end; ++i)
+    if (IsSuspicious(Pending, i, end, true)) answers.Suspicious.push_back({answers.Values.size() - 1, Pending[i]});
   Pending.erase(Pending.begin(), Pending.end() - 1);  // the "&" that an empty value stands at
 }
 

@@ -42,6 +42,8 @@ struct AnswersTrace {
   Position NameAt;
   // Each value as listed, at its first token (at the "=" or "&" before an empty one).
   std::vector<TracedToken> Values;
+  // Words a value seldom holds ("=", a keyword that begins a statement), by value index.
+  std::vector<std::pair<std::size_t, TracedToken>> Suspicious;
 };
 
 struct SkippedRun {
