@@ -239,13 +239,18 @@ TEST(AnswersStatement, CheckSeesTheStatementSwallowedOrMisspelt) {
                                                  "answers (soil) = dry.\n"
                                                  "answer (leaves) = firm & limp.\n"
                                                  "if soil = damp then w = no.\n"))
-                              .Found)
+                              .Found) {
     found.push_back(f.Code + ": " + f.Message);
+    for (const Finding& note : f.Notes) found.push_back("  " + note.Code + ": " + note.Message);
+  }
+  // The list read into the rule's value leaves "soil" without a prompt: a knock-on of the rule's mistake.
   EXPECT_EQ(found,
             (std::vector<std::string>{
-                "no-prompt: \"soil\" is asked but has no prompt: the user sees \"What is the value of soil?\"",
-                "swallowed-statement: value of \"w\" holds \"answers\": the answers statement at line 3 is read as part "
-                "of it (is a full stop missing?)",
+                "swallowed-statement: rule 1 has no full stop: the answers statement at line 3 is read as part of "
+                "the value of \"w\"",
+                "  swallowed-statement: the value of \"w\" in rule 1 begins here",
+                "  no-prompt: knock-on: \"soil\" is asked but has no prompt: the user sees \"What is the value of "
+                "soil?\"",
                 "skipped-words: words skipped between statements: \"answer ( leaves ) = firm & limp .\" (is \"answer\" "
                 "a misspelt \"answers\"?)",
             }));
@@ -263,6 +268,24 @@ TEST(AnswersStatement, CheckSeesTheGoalSwallowedByAList) {
                        "2:1 swallowed-statement: a value listed for \"soil\" holds \"goal\": the goal statement at "
                        "line 2 is read as part of it (is a full stop missing?)",
                    }));
+}
+
+// A list that lost its full stop and swallowed a prompt and a rule: what follows from it
+// are notes under it, the value it meant among them.
+TEST(AnswersStatement, ASwallowingListClaimsItsKnockOns) {
+  const FileFindings findings = CheckRuleFile(TempFile("swallowing.rules", "goal (w)\nanswers (soil) = dry & damp\n"
+                                                                           "prompt (soil) = How is the soil?\n"
+                                                                           "if soil = dry then w = yes.\n"
+                                                                           "if soil = damp then w = no.\n"));
+  std::vector<std::string> warnings, knockOns;
+  for (const Finding& f : findings.Found) {
+    if (f.Level != Severity::Warning) continue;
+    warnings.push_back(std::to_string(f.At.Line) + ":" + std::to_string(f.At.Column) + " " + f.Code);
+    for (const Finding& note : f.Notes)
+      if (note.Message.rfind("knock-on: ", 0) == 0) knockOns.push_back(note.Code);
+  }
+  EXPECT_EQ(warnings, std::vector<std::string>{"3:1 swallowed-statement"});
+  EXPECT_EQ(knockOns, (std::vector<std::string>{"no-prompt", "unlisted-value"}));
 }
 
 // Coverage counts a listed answer that no rule names: a case must give it.

@@ -1,13 +1,11 @@
 // Findings of the answers statements: lists that disagree with the rules, and rules that
 // exist only to put a value in a menu.
 #include <algorithm>
-#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "kbtool/check/checks.h"
 #include "kbtool/common/spelling.h"
-#include "reader/keywords.h"
 
 namespace {
 
@@ -45,15 +43,18 @@ void CheckLists(const KbCopy& kb, FileFindings& findings) {
     if (!attribute.Listed || attribute.Answers < 0) continue;
     const AnswersCopy& list = kb.AnswerLists[attribute.Answers];
     if (!attribute.Named && static_cast<int>(a) != kb.GoalAttribute) {
-      findings.Add(list.NameAt, Severity::Warning, "unused-answers",
-                   "the answers for " + Quoted(attribute.Name) + " are never offered: no rule names " +
-                       Quoted(attribute.Name));
+      Finding& f = findings.Add(list.NameAt, Severity::Warning, "unused-answers",
+                                "the answers for " + Quoted(attribute.Name) + " are never offered: no rule names " +
+                                    Quoted(attribute.Name));
+      f.SetAbout({AboutAttribute(attribute.Name)});
       continue;
     }
-    if (attribute.LegalValues.size() == 1)
-      findings.Add(list.NameAt, Severity::Warning, "single-answer",
-                   "the answers for " + Quoted(attribute.Name) + " list a single value, " +
-                       Quoted(attribute.LegalValues.front()) + ": the user cannot answer otherwise");
+    if (attribute.LegalValues.size() == 1) {
+      Finding& f = findings.Add(list.NameAt, Severity::Warning, "single-answer",
+                                "the answers for " + Quoted(attribute.Name) + " list a single value, " +
+                                    Quoted(attribute.LegalValues.front()) + ": the user cannot answer otherwise");
+      f.SetAbout({AboutAttribute(attribute.Name)});
+    }
     std::unordered_set<std::string> named(attribute.RuleValues.begin(), attribute.RuleValues.end());
     for (const TracedToken& value : list.Values) {
       if (!named.insert(value.Text).second) continue;  // named by a rule, or noted already
@@ -72,11 +73,13 @@ void CheckClauses(const KbCopy& kb, FileFindings& findings) {
       const AttributeCopy& attribute = kb.Attributes[c.Attribute];
       // A concluded value holds where its rule fires: the conclusion is the finding.
       if (!c.Unlisted || kb.ConcludedPairs[c.Pair]) continue;
-      const std::string similar = SimilarSpelling(c.Value, attribute.LegalValues);
+      // A menu is read by people; a longer list is data, and its search would cost more than it tells.
+      constexpr std::size_t MenuSized = 100;
+      const std::string hint = attribute.LegalValues.size() > MenuSized ? "" : DidYouMean(c.Value, attribute.LegalValues);
       Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "unlisted-value",
                                 Quoted(c.Value) + " is not among the answers listed for " + Quoted(attribute.Name) +
-                                    (similar.empty() ? "" : " (did you mean " + Quoted(similar) + "?)") + ": rule " +
-                                    std::to_string(r.Number) + " never holds");
+                                    hint + ": rule " + std::to_string(r.Number) + " never holds");
+      f.SetAbout({AboutValue(c.Name, c.Value), AboutRule(r.Number)});
       f.AddNote(kb.AnswerLists[attribute.Answers].NameAt, "the answers for " + Quoted(attribute.Name) + " are listed here");
     }
     for (const ClauseCopy& c : r.Conclusions) {
@@ -87,6 +90,7 @@ void CheckClauses(const KbCopy& kb, FileFindings& findings) {
                                     ": rule " + std::to_string(r.Number) + " still concludes it, but were " +
                                     Quoted(attribute.Name) +
                                     " asked, its menu would not offer it");
+      f.SetAbout({AboutValue(c.Name, c.Value), AboutRule(r.Number)});
       f.AddNote(kb.AnswerLists[attribute.Answers].NameAt, "the values of " + Quoted(attribute.Name) + " are listed here");
     }
   }
@@ -152,32 +156,16 @@ void CheckFillers(const KbCopy& kb, const std::vector<bool>& fillerRules, FileFi
       values += (values.empty() ? "" : ", and ") + listed + " in the menu of " + Quoted(kb.Attributes[attribute].Name);
       statements += (statements.empty() ? "" : " and ") + statement;
     }
-    findings.Add(kb.Rules[i].At, Severity::Warning, "filler-rule",
-                 "rule " + std::to_string(kb.Rules[i].Number) + " is never tried (the goal " + Quoted(kb.Goal) +
-                     " depends on nothing it concludes), and only puts " + values +
-                     ": if that is what it is for, say so with " + statements + " instead");
+    Finding& f = findings.Add(kb.Rules[i].At, Severity::Warning, "filler-rule",
+                              "rule " + std::to_string(kb.Rules[i].Number) + " is never tried (the goal " +
+                                  Quoted(kb.Goal) + " depends on nothing it concludes), and only puts " + values +
+                                  ": if that is what it is for, say so with " + statements + " instead");
+    f.SetAbout({AboutRule(kb.Rules[i].Number)});
+    for (const ClauseCopy& c : kb.Rules[i].Conclusions) f.AddAbout(AboutAttribute(c.Name));
   }
 }
 
 }  // namespace
-
-void CheckSwallowingAnswers(const LoadTrace& trace, FileFindings& findings) {
-  for (const AnswersTrace& list : trace.Answers) {
-    std::size_t told = list.Values.size();  // one finding a value: its first such word
-    for (const auto& [value, word] : list.Suspicious) {
-      if (value == told) continue;
-      told = value;
-      const std::optional<StatementKind> kind = word.Text == "=" ? std::nullopt : StatementOpenedBy(word.Text);
-      const std::string what = "a value listed for " + Quoted(list.Name) + " holds " + Quoted(word.Text) + ": ";
-      Finding& f = findings.Add(
-          word.At, Severity::Warning, "swallowed-statement",
-          what + (kind ? "the " + std::string(StatementName(*kind)) + " at line " + std::to_string(word.At.Line) +
-                             " is read as part of it (is a full stop missing?)"
-                       : "is an \"&\" or a full stop missing before it?"));
-      f.AddNote(list.Values[value].At, "the value begins here");
-    }
-  }
-}
 
 std::vector<bool> MenuFillerRules(const KbCopy& kb, const Reach& reach) {
   std::vector<bool> fillers(kb.Rules.size());

@@ -32,6 +32,13 @@ void CheckParsingError(const LoadTrace& trace, const LoadFailure& failure, FileF
                                 Quoted(failure.Found.View()));
   if (begun.Line != trace.FailureAt.Line)
     f.AddNote(begun, "the " + std::string(StatementName(failure.Statement)) + " begins here");
+  if (const std::optional<AmpersandEnd>& amp = trace.AmpersandBeforeFailure) {
+    std::string words;
+    for (const TracedToken& t : amp->ReadAsName) words += (words.empty() ? "" : " ") + t.Text;
+    f.AddNote(amp->Ampersand, "this \"&\" ends the value of " + Quoted(amp->Name) + " at " + Quoted(amp->Value) +
+                                  (words.empty() ? std::string(": the clause after it has no name")
+                                                 : ", so " + Quoted(words) + " is read as an attribute, which needs an \"=\""));
+  }
 }
 
 }  // namespace

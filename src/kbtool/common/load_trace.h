@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,13 +20,19 @@ struct TracedToken {
 struct ClauseTrace {
   Position NameAt, ValueAt;  // the first token of each; ValueAt is the "=" for an empty value
   std::int32_t LastLine = 0;  // the line of the token that ended the clause
-  // The value's words that a value seldom holds: "=", a keyword that begins a statement,
-  // a misspelt "then" in a premise.
-  std::vector<TracedToken> Suspicious;
+  // What a value seldom holds, kept only for the few values that hold it.
+  struct OddValue {
+    // "=", a keyword that begins a statement, a misspelt "then" in a premise.
+    std::vector<TracedToken> Suspicious;
+    std::vector<TracedToken> Value;  // all the value's tokens, when some are suspicious
+    std::optional<Position> FullStop;  // a "." between two words of the value, as in "0.75"
+  };
+  std::shared_ptr<const OddValue> Odd;
 };
 
 struct RuleTrace {
   Position At;  // its "if"
+  Position End;  // its full stop
   std::vector<ClauseTrace> Premises, Conclusions;
 };
 
@@ -34,6 +41,9 @@ struct StatementTrace {
   Position At;  // its keyword
   std::string Name;  // a prompt's attribute or the goal
   Position NameAt;   // the goal's name
+  Position EndAt;    // a prompt's "?"
+  // A prompt's text from the first word that begins a statement, as "prompt (" does.
+  std::vector<TracedToken> Swallowed;
 };
 
 struct AnswersTrace {
@@ -42,12 +52,34 @@ struct AnswersTrace {
   Position NameAt;
   // Each value as listed, at its first token (at the "=" or "&" before an empty one).
   std::vector<TracedToken> Values;
-  // Words a value seldom holds ("=", a keyword that begins a statement), by value index.
-  std::vector<std::pair<std::size_t, TracedToken>> Suspicious;
+  // Words a value seldom holds ("=", a keyword that begins a statement).
+  struct SuspiciousWord {
+    std::size_t Value;  // an index into Values
+    TracedToken Word;
+    std::string Before;  // the value's words before it: the value meant
+  };
+  std::vector<SuspiciousWord> Suspicious;
+  // When some are: the tokens from the first of them to the full stop, and that full stop.
+  std::vector<TracedToken> Swallowed;
+  Position EndAt;
 };
 
 struct SkippedRun {
   std::vector<TracedToken> Words;  // passed over one after another on one line
+  bool GoesOn = false;  // the run of the line before ended at this line's end, no statement between
+  int AfterRule = -1;   // the rule whose full stop its first word follows without a blank
+};
+
+struct CommentTrace {
+  Position Open, Close;  // the two "!"
+};
+
+// A rule's clause ended by an "&", and the words after it that a name was made of when
+// the "=" the program expected was missing.
+struct AmpersandEnd {
+  Position Ampersand;
+  std::string Name, Value;  // the clause it ended
+  std::vector<TracedToken> ReadAsName;
 };
 
 struct IntroEnd {
@@ -63,7 +95,9 @@ class LoadTrace : public LoadListener {
   std::vector<StatementTrace> Prompts, Goals, Intros;
   std::vector<AnswersTrace> Answers;       // in the order of the file
   std::vector<SkippedRun> Skipped;
+  std::vector<CommentTrace> Comments;
   std::optional<Position> UnclosedComment;
+  std::optional<AmpersandEnd> AmpersandBeforeFailure;
   std::optional<IntroEnd> IntroStop;
   Position StatementAt;  // the keyword of the statement read last
   std::optional<LoadFailure> Failure;
@@ -81,12 +115,14 @@ class LoadTrace : public LoadListener {
   void AnswersRead(const Text& name) override;
   void GoalRead(const Text& name, bool duplicate) override;
   void CommentUnclosed(std::int32_t line, std::int32_t column) override;
+  void CommentRead(std::int32_t line, std::int32_t column, std::int32_t closeLine, std::int32_t closeColumn) override;
   void IntroEnded(std::int32_t line, std::int32_t column, const Text& dropped) override;
 
  private:
-  // The tokens of the clause or answer being read, in a rule or an answers statement only.
+  // The tokens of the clause, prompt or answer being read.
   std::vector<TracedToken> Pending;
-  bool InRule = false, InAnswers = false;
+  bool InRule = false, InPrompt = false, InAnswers = false;
+  std::optional<AmpersandEnd> LastAmpersand;  // the last clause, when an "&" ended it
   Position LastTokenAt;
   bool InSkippedRun = false;
   RuleTrace Reading;

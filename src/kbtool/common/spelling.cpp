@@ -1,5 +1,6 @@
 #include "kbtool/common/spelling.h"
 
+#include "kbtool/common/findings.h"
 #include "reader/keywords.h"
 #include "reader/scanner.h"
 
@@ -38,14 +39,18 @@ std::string Folded(const std::string& text) {
 }
 
 std::string SimilarSpelling(const std::string& word, const std::vector<std::string>& candidates) {
-  // A menu is read by people; a longer list is data, and its search would cost more than it tells.
-  constexpr std::size_t MenuSized = 100;
-  if (candidates.size() > MenuSized) return "";
+  // A slip in a word of two letters makes another word, not a misspelling.
+  constexpr std::size_t ShortestSlip = 3;
   const std::string folded = Folded(word);
-  for (const std::string& c : candidates)
-    if (c != word && Folded(c) == folded) return c;
-  const std::string lower(LowerCaseCopy(Text(word)).View());
-  for (const std::string& c : candidates)
-    if (OneSlip(LowerCaseCopy(Text(c)).View(), lower) != Slip::None) return c;
+  for (const std::string& candidate : candidates)
+    if (candidate != word && Folded(candidate) == folded) return candidate;
+  if (folded.size() < ShortestSlip) return "";
+  for (const std::string& candidate : candidates)
+    if (candidate != word && OneSlip(Folded(candidate), folded) != Slip::None) return candidate;
   return "";
+}
+
+std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates) {
+  const std::string similar = SimilarSpelling(word, candidates);
+  return similar.empty() ? "" : " (did you mean " + Quoted(similar) + "?)";
 }

@@ -18,5 +18,8 @@ std::string_view MisspeltKeyword(std::string_view word);
 std::string Folded(const std::string& text);
 
 // The first of Candidates that Word differs from only in case, blanks or hyphens, or else
-// by one slip of the pen; empty when none does, or when there are more than a hundred.
+// (from three letters on) by one slip of the pen; empty when none does.
 std::string SimilarSpelling(const std::string& word, const std::vector<std::string>& candidates);
+
+// " (did you mean "NAME"?)" for the SimilarSpelling of Word, or empty.
+std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates);
