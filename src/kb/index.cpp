@@ -363,6 +363,8 @@ void LegalValueAdded(const NodeList& legalValues, TextItem* item) {
   TheIndex().ValueAdded(legalValues, item, false, false);
 }
 
+void LegalValuesEmptied(const NodeList& legalValues) { TheIndex().Sets.erase(&legalValues); }
+
 void ConsultationReset() {
   std::erase_if(TheIndex().Sets, [](const auto& entry) { return entry.second.OfValues; });
 }

@@ -5,8 +5,9 @@
 //
 // It is told of every change where the program makes one: an attribute created (in front
 // of AttributeList), a rule appended (to RuleList), a value asserted (in front of an
-// attribute's Values) or a legal value added (at the end of LegalValues), the reset of a
-// consultation (every Values list emptied), and start-up. Its look-ups never check the
+// attribute's Values) or a legal value added (at the end of LegalValues), an attribute's
+// LegalValues emptied (an answers statement), the reset of a consultation (every Values
+// list emptied), and start-up. Its look-ups never check the
 // lists: code that changes them any other way (a test) calls Reset afterwards.
 #pragma once
 
@@ -25,6 +26,7 @@ void AttributeCreated(Attribute* attribute);
 void RuleAppended(Rule* rule);
 void ValueAsserted(const NodeList& values, TextItem* item);
 void LegalValueAdded(const NodeList& legalValues, TextItem* item);
+void LegalValuesEmptied(const NodeList& legalValues);
 void ConsultationReset();
 
 // The first attribute of AttributeList named Name; none when there is none.

@@ -126,6 +126,7 @@ void ParseAnswers(RuleScanner& scanner) {
   Attribute* attribute = ReadAttributeHeading(scanner, name);
   // The list replaces whatever the rules before it, or an earlier list, gave.
   attribute->LegalValues.Clear();
+  kb_index::LegalValuesEmptied(attribute->LegalValues);
   attribute->Listed = 1;
   do {
     NextToken(scanner);

@@ -307,6 +307,15 @@ std::vector<Sequence> Sequences() {
            for (int i = 0; i < 30; ++i) AssertValue("s", Text("t" + std::to_string(i)));
          }},
         reset}},
+      {"a long list of legal values replaced by a long answers statement",
+       ManyValues() + "answers (many) = w1 & w2 & v3 & y & v3 & " + [] {
+         std::string more;
+         for (int i = 10; i < 30; ++i) more += "v" + std::to_string(i) + (i < 29 ? " & " : ".\n");
+         return more;
+       }(),
+       {{"values asserted", [] {
+           for (const char* v : {"w1", "v3", "v1", "v40"}) AssertValue("many", v);
+         }}}},
   };
 }
 
