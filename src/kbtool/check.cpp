@@ -7,6 +7,7 @@
 #include "kbtool/common/arguments.h"
 #include "kbtool/check/checks.h"
 #include "kbtool/commands.h"
+#include "kbtool/explore/walk_findings.h"
 
 namespace {
 
@@ -73,7 +74,10 @@ FileFindings CheckRuleFile(const std::string& file) {
   const TracedLoad load(file);
   FileFindings findings{.File = file, .Lines = load.Trace.Lines};
   CheckLoad(load.Trace, load.Outcome, findings);
-  if (load.Outcome.ExitCode == 0) CheckRules(load.Kb, findings);
+  if (load.Outcome.ExitCode == 0) {
+    CheckRules(load.Kb, findings);
+    CheckByWalking(file, load.Kb, findings);
+  }
   findings.Sort();
   return findings;
 }
