@@ -7,9 +7,8 @@
 #include "kbtool/commands.h"
 #include "kbtool/common/arguments.h"
 #include "kbtool/common/json_writer.h"
-#include "kbtool/common/kb_copy.h"
-#include "kbtool/common/knowledge_base.h"
 #include "kbtool/common/load_errors.h"
+#include "kbtool/explore/explored_file.h"
 #include "kbtool/explore/path_cases.h"
 #include "kbtool/explore/tree_drawings.h"
 #include "kbtool/explore/walk_findings.h"
@@ -161,31 +160,25 @@ int ExploreCommand(int argc, char** argv) {
     std::fprintf(stderr, "quimbrel-kb explore: %s: %s\n", o.File.c_str(), reason.c_str());
     return UsageExitCode;
   }
-  LoadTrace trace;
-  KbCopy kb;
-  Walk walk;
   PathCases cases;
-  const LoadOutcome outcome = WithKnowledgeBase(o.File, &trace, [&] {
-    kb = CopyKnowledgeBase(trace);
-    walk = WalkConsultations(o.Bounds);
-    if (!o.Cases.empty()) {
-      std::vector<std::int32_t> ends = o.Cover ? CoveringPaths(walk) : std::vector<std::int32_t>();
-      for (std::size_t e = 0; !o.Cover && e < walk.Ends.size(); ++e) ends.push_back(static_cast<std::int32_t>(e));
-      cases = PathCaseLines(walk, ends);
-    }
+  const ExploredFile explored(o.File, o.Bounds, [&](const Walk& walk) {
+    if (o.Cases.empty()) return;
+    std::vector<std::int32_t> ends = o.Cover ? CoveringPaths(walk) : std::vector<std::int32_t>();
+    for (std::size_t e = 0; !o.Cover && e < walk.Ends.size(); ++e) ends.push_back(static_cast<std::int32_t>(e));
+    cases = PathCaseLines(walk, ends);
   });
-  if (outcome.ExitCode != 0 && walk.Nodes.empty()) {
+  const Walk& walk = explored.Walked;
+  const FileFindings& findings = explored.Findings;
+  const KbCopy& kb = explored.Kb;
+  if (!explored.Loaded) {
     PrintRuleFileErrors(o.File, stderr);
     return FoundExitCode;
   }
-  if (outcome.ExitCode != 0) {
+  if (explored.Outcome.ExitCode != 0) {
     std::fprintf(stderr, "quimbrel-kb explore: %s: the walk ended the program with exit code %d\n", o.File.c_str(),
-                 outcome.ExitCode);
+                 explored.Outcome.ExitCode);
     return FoundExitCode;
   }
-  FileFindings findings{.File = o.File, .Lines = trace.Lines};
-  AddWalkFindings(kb, walk, WalkFindingKinds::Everything, findings);
-  findings.Sort();
   const WalkSummary summary = SummaryOf(walk);
   switch (o.Shown) {
     case Output::Findings:

@@ -1,6 +1,7 @@
 #include "kbtool/explore/walk_findings.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -11,7 +12,7 @@
 namespace {
 
 // How far check walks: enough for the knowledge bases people write by hand.
-constexpr WalkBounds CheckBounds{.MaxPaths = 10000, .MaxSeconds = 1.0};
+constexpr WalkBounds CheckBounds{.MaxPaths = 10000, .MaxSeconds = 0.5};
 constexpr std::size_t NotedWays = 10;
 
 std::string ClauseText(const std::string& name, const std::string& value) {
@@ -174,8 +175,9 @@ void AddSameConsultations(const KbCopy& kb, const Walk& walk, FileFindings& find
 }
 
 void AddCutNote(const Walk& walk, WalkFindingKinds kinds, FileFindings& findings) {
-  const std::string bound = walk.CutBy == "paths" ? WithThousands(walk.Bounds.MaxPaths) + " paths"
-                                                  : std::to_string(walk.Bounds.MaxSeconds) + " seconds";
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g seconds", walk.Bounds.MaxSeconds);
+  const std::string bound = walk.CutBy == "paths" ? WithThousands(walk.Bounds.MaxPaths) + " paths" : seconds;
   std::string message = "the walk of every consultation stopped at its bound of " + bound + ", after " +
                         WithThousands(walk.Ends.size()) + " paths: ";
   message += kinds == WalkFindingKinds::Faults
