@@ -1,8 +1,8 @@
 // quimbrel-kb explore's walk on generated trees of consultations: K questions, each asked
-// on every path, of V answers, so V^K paths of K questions. 10,000 paths (V = 10, K = 4)
-// beside 100,000 (K = 5), and 100,000 at the same depth as 10,000 would be with a last
-// question of one answer (10,10,10,10,1 against 10,10,10,10,10), so that the cost per
-// path shows apart from the depth. Loading is in the timing too; it is small here.
+// on every path, of V answers each, so V^K paths of K questions. 10,000 paths (K = 4)
+// beside 100,000 (K = 5), and the first 10,000 paths of the 100,000 (--max-paths), the
+// same knowledge base walked a tenth as far. Loading (a few dozen rules) is in the time;
+// ns_per_path and ns_per_question are the walk's own.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -30,7 +30,7 @@ void WriteTree(workloads::Writer& out, const std::vector<long>& menus) {
   }
 }
 
-void ExploreTree(benchmark::State& state, std::vector<long> menus) {
+void ExploreTree(benchmark::State& state, std::vector<long> menus, std::size_t maxPaths) {
   std::string pattern = (std::filesystem::temp_directory_path() / "quimbrel-bench-XXXXXX").string();
   const std::string dir = mkdtemp(pattern.data());
   const std::string file = dir + "/tree.rules";
@@ -42,8 +42,8 @@ void ExploreTree(benchmark::State& state, std::vector<long> menus) {
   double walkSeconds = 0;
   for (auto _ : state) {
     Walk walk;
-    WithKnowledgeBase(file, nullptr, [&] { walk = WalkConsultations({.MaxPaths = 10'000'000}); });
-    if (!walk.Complete) state.SkipWithError("the walk was cut short");
+    WithKnowledgeBase(file, nullptr, [&] { walk = WalkConsultations({.MaxPaths = maxPaths}); });
+    if (walk.Ends.size() != maxPaths) state.SkipWithError("the walk did not take its paths");
     paths = walk.Ends.size();
     questions = 0;
     for (const PathEnd& end : walk.Ends) questions += static_cast<std::size_t>(walk.Nodes[end.Node].Depth);
@@ -58,9 +58,8 @@ void ExploreTree(benchmark::State& state, std::vector<long> menus) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(ExploreTree, paths_10000_depth_4, std::vector<long>{10, 10, 10, 10})
+BENCHMARK_CAPTURE(ExploreTree, paths_10000, std::vector<long>{10, 10, 10, 10}, 10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ExploreTree, paths_100000, std::vector<long>{10, 10, 10, 10, 10}, 100'000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ExploreTree, paths_10000_depth_5, std::vector<long>{10, 10, 10, 10, 1})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ExploreTree, paths_100000_depth_5, std::vector<long>{10, 10, 10, 10, 10})
+BENCHMARK_CAPTURE(ExploreTree, first_10000_of_100000, std::vector<long>{10, 10, 10, 10, 10}, 10'000)
     ->Unit(benchmark::kMillisecond);
