@@ -1,5 +1,6 @@
-// Which parts of the walked tree are the same consultation: from two nodes of the same
-// kind, the same answers meet the same questions and end in the same results.
+// Which parts of the walked tree come to the same: from two nodes of the same kind, every
+// path ends in one and the same result, or the same answers meet the same questions and
+// end in the same results.
 #pragma once
 
 #include <cstdint>

@@ -156,8 +156,7 @@ void AddSameConsultations(const KbCopy& kb, const Walk& walk, FileFindings& find
     const Position at = AskedAt(kb, attribute.Name, first.AskingRule);
     if (answersLeading.size() == 1) {
       findings.Add(at, Severity::Note, "no-effect-question",
-                   "the answer to " + Quoted(attribute.Name) +
-                       " never changes the result: every answer leads on to the same questions and the same result");
+                   "the answer to " + Quoted(attribute.Name) + " never changes the result, wherever it is asked");
       continue;
     }
     for (const auto& [leading, values] : answersLeading) {
@@ -169,7 +168,7 @@ void AddSameConsultations(const KbCopy& kb, const Walk& walk, FileFindings& find
       }
       findings.Add(at, Severity::Note, "same-effect-values",
                    "the answers " + listed + " to " + Quoted(attribute.Name) +
-                       " lead on to the same questions and the same result wherever it is asked");
+                       " lead to the same results wherever it is asked");
     }
   }
 }

@@ -182,7 +182,7 @@ TEST(Explore, EachKindOfFindingAtItsLine) {
        {"7:50 warning unreached-result"},
        {"rule 2: where it is tried, it fails at premise 1 (\"noise = squeak\")"}},
       {"unfired.rules", {"9:1 warning unfired-rule", "11:1 warning unfired-rule"}, {}},
-      {"no-effect.rules", {"6:18 note no-effect-question"}, {}},
+      {"no-effect.rules", {"8:18 note no-effect-question", "8:30 note no-effect-question"}, {}},
   };
   for (const FixtureCase& c : cases) {
     SCOPED_TRACE(c.Fixture);
@@ -214,8 +214,8 @@ TEST(Explore, AnswersThatAlwaysLeadWhereAnotherDoesAreNoted) {
   const ExploredFile explored(Examples + "car.rules", {});
   ASSERT_EQ(Summary(explored.Findings), std::vector<std::string>{"40:4 note same-effect-values"});
   EXPECT_EQ(explored.Findings.Found[0].Message,
-            "the answers \"nothing or a click\" and \"a slow grinding noise\" to \"cranking\" lead on to the same "
-            "questions and the same result wherever it is asked");
+            "the answers \"nothing or a click\" and \"a slow grinding noise\" to \"cranking\" lead to the same "
+            "results wherever it is asked");
 }
 
 bool Reports(const ToolRun& run, const std::string& code) { return run.Out.find("[" + code + "]") != std::string::npos; }
