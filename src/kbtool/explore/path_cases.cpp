@@ -62,7 +62,7 @@ std::vector<std::int32_t> CoveringPaths(const Walk& walk) {
   std::priority_queue<Candidate> queue;
   for (std::size_t e = 0; e < walk.Ends.size(); ++e) {
     const auto end = static_cast<std::int32_t>(e);
-    queue.emplace(gain(end), -length(end), -end);
+    if (walk.Ends[e].Result >= 0) queue.emplace(gain(end), -length(end), -end);  // a case needs a result
   }
   std::vector<std::int32_t> chosen;
   while (!queue.empty()) {

@@ -284,7 +284,10 @@ TEST(ExploreCommand, TheExamplesHaveNoGapAndEveryCaseItWritesPasses) {
 }
 
 TEST(ExploreCommand, CasesAreOnePerPathOrACover) {
-  const std::string all = TempPath("car-all.cases"), cover = TempPath("car-cover.cases");
+  const std::string folder = TempPath("cases/");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  const std::string all = folder + "car-all.cases", cover = folder + "car-cover.cases";
   EXPECT_NE(RunTool({"explore", Examples + "car.rules", "--cases", all}).Err.find("wrote 12 cases to"),
             std::string::npos);
   EXPECT_NE(RunTool({"explore", Examples + "car.rules", "--cases", cover, "--cover"}).Err.find("wrote 8 cases to"),
@@ -295,6 +298,10 @@ TEST(ExploreCommand, CasesAreOnePerPathOrACover) {
                       "  expect: advice = fill up the tank\n"),
             std::string::npos)
       << text;
+  // Written through a file beside it that is gone once renamed; written again whole.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
+  ASSERT_EQ(RunTool({"explore", Examples + "umbrella.rules", "--cases", cover}).ExitCode, 0);
+  EXPECT_EQ(FileText(cover).find("advice"), std::string::npos);
 }
 
 TEST(ExploreCommand, ABoundStopsTheWalkAndSaysSo) {
