@@ -44,25 +44,25 @@ std::string PremiseText(const RuleCopy& rule, int premise) {
   return std::to_string(premise + 1) + " (" + Quoted(c.Name + " = " + c.Value) + ")";
 }
 
-// Some path needs the attribute: a rule for it is tried, or it is asked.
-bool Needed(const KbCopy& kb, const Walk& walk, const std::string& name) {
-  const AttributeCopy* attribute = kb.Find(name);
-  if (!attribute) return false;
-  for (int r : attribute->ConcludedBy) {
-    const RuleRecord& record = walk.Rules[kb.Rules[static_cast<std::size_t>(r)].Number];
-    if (record.Fired || !record.FailedAt.empty()) return true;
+// The attributes that some path needs: a rule for them is tried, or they are asked.
+std::set<std::string> NeededAttributes(const KbCopy& kb, const Walk& walk) {
+  std::set<std::string> needed;
+  for (const RuleCopy& rule : kb.Rules) {
+    const RuleRecord& record = walk.Rules[rule.Number];
+    if (!record.Fired && record.FailedAt.empty()) continue;
+    for (const ClauseCopy& c : rule.Conclusions) needed.insert(c.Name);
   }
-  return std::any_of(walk.Attributes.begin(), walk.Attributes.end(),
-                     [&](const AskedAttribute& a) { return a.Name == name; });
+  for (const AskedAttribute& a : walk.Attributes) needed.insert(a.Name);
+  return needed;
 }
 
 // Why a rule fired on no path.
-std::string NeverFired(const KbCopy& kb, const Walk& walk, const RuleCopy& rule) {
+std::string NeverFired(const Walk& walk, const std::set<std::string>& needed, const RuleCopy& rule) {
   const RuleRecord& record = walk.Rules[rule.Number];
   const std::string& concluded = rule.Conclusions.front().Name;
   if (record.FailedAt.empty())
-    return Needed(kb, walk, concluded) ? "it is never tried: an earlier rule settles " + Quoted(concluded) + " first"
-                                       : "it is never tried: no consultation needs " + Quoted(concluded);
+    return needed.count(concluded) ? "it is never tried: an earlier rule settles " + Quoted(concluded) + " first"
+                                   : "it is never tried: no consultation needs " + Quoted(concluded);
   std::string text = "where it is tried, it fails at premise";
   for (std::size_t i = 0; i < record.FailedAt.size(); ++i) {
     text += i == 0 ? (record.FailedAt.size() > 1 ? "s " : " ") : i + 1 == record.FailedAt.size() ? " or " : ", ";
@@ -107,7 +107,8 @@ std::map<std::string, std::vector<const RuleCopy*>> ResultsConcluded(const KbCop
 }
 
 // Reports each result that no walked path fires a rule for; gives the rules it noted.
-std::set<std::int32_t> AddUnreachedResults(const KbCopy& kb, const Walk& walk, FileFindings& findings) {
+std::set<std::int32_t> AddUnreachedResults(const KbCopy& kb, const Walk& walk, const std::set<std::string>& needed,
+                                           FileFindings& findings) {
   std::set<std::int32_t> noted;
   for (const auto& [value, rules] : ResultsConcluded(kb)) {
     const bool reached =
@@ -120,19 +121,20 @@ std::set<std::int32_t> AddUnreachedResults(const KbCopy& kb, const Walk& walk, F
                               "the result " + Quoted(kb.Goal + " = " + value) +
                                   " is never reached: no consultation fires a rule that concludes it");
     for (const RuleCopy* r : rules) {
-      f.AddNote(r->At, "rule " + std::to_string(r->Number) + ": " + NeverFired(kb, walk, *r));
+      f.AddNote(r->At, "rule " + std::to_string(r->Number) + ": " + NeverFired(walk, needed, *r));
       noted.insert(r->Number);
     }
   }
   return noted;
 }
 
-void AddUnfiredRules(const KbCopy& kb, const Walk& walk, const std::set<std::int32_t>& noted, FileFindings& findings) {
+void AddUnfiredRules(const KbCopy& kb, const Walk& walk, const std::set<std::string>& needed,
+                     const std::set<std::int32_t>& noted, FileFindings& findings) {
   for (const RuleCopy& rule : kb.Rules) {
     if (walk.Rules[rule.Number].Fired || noted.count(rule.Number)) continue;
     findings.Add(rule.At, Severity::Warning, "unfired-rule",
                  "rule " + std::to_string(rule.Number) + " fires in no consultation: " +
-                     NeverFired(kb, walk, rule));
+                     NeverFired(walk, needed, rule));
   }
 }
 
@@ -193,9 +195,10 @@ void AddWalkFindings(const KbCopy& kb, const Walk& walk, WalkFindingKinds kinds,
     AddCutNote(walk, kinds, findings);
     return;
   }
-  const std::set<std::int32_t> noted = AddUnreachedResults(kb, walk, findings);
+  const std::set<std::string> needed = NeededAttributes(kb, walk);
+  const std::set<std::int32_t> noted = AddUnreachedResults(kb, walk, needed, findings);
   if (kinds == WalkFindingKinds::Faults) return;
-  AddUnfiredRules(kb, walk, noted, findings);
+  AddUnfiredRules(kb, walk, needed, noted, findings);
   AddSameConsultations(kb, walk, findings);
 }
 
