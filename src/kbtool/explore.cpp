@@ -123,7 +123,8 @@ void PrintSummary(const Walk& walk, const WalkSummary& s, std::FILE* to) {
   if (s.Longest < 0) return;
   std::fprintf(to, "questions per consultation: least %zu, median %zu, most %zu\n", s.Least, s.Median, s.Most);
   const PathEnd& longest = walk.Ends[static_cast<std::size_t>(s.Longest)];
-  std::fprintf(to, "a longest path: %s => %s\n", AnswersText(walk, longest.Node).c_str(),
+  const std::string answers = AnswersText(walk, longest.Node);
+  std::fprintf(to, "a longest path: %s => %s\n", answers.empty() ? "no answer" : answers.c_str(),
                ResultText(walk, longest).c_str());
 }
 

@@ -344,6 +344,13 @@ TEST(ExploreCommand, TheTreeAsTextAndAsAGraph) {
                            "          chain => repair = oil the chain\n"),
             std::string::npos)
       << asked.Out;
+  EXPECT_EQ(RunTool({"explore", rules, "--tree", "--max-paths", "1"}).Out,
+            "sky?  (rule 1, line 10)\n"
+            "  grey\n"
+            "    forecast?  (rule 1, line 10)\n"
+            "      rain => umbrella = take it\n"
+            "      dry => not walked\n"
+            "  clear => not walked\n");
   const ToolRun dot = RunTool({"explore", rules, "--format=dot"});
   EXPECT_EQ(dot.Out.rfind("digraph \"consultations of ", 0), 0u);
   EXPECT_NE(dot.Out.find("n0 [shape=box, label=\"sky\""), std::string::npos) << dot.Out;
