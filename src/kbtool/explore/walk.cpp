@@ -101,7 +101,7 @@ class Walker {
     auto [it, fresh] = AttributeByName.emplace(q.Name, static_cast<std::int32_t>(W.Attributes.size()));
     if (fresh) {
       const Attribute* attr = FindAttribute(Text(q.Name), false);
-      W.Attributes.push_back({.Name = q.Name, .Menu = q.Values, .Derived = attr && attr->Concluded});
+      W.Attributes.push_back({.Name = q.Name, .Wording = q.Wording, .Menu = q.Values, .Derived = attr && attr->Concluded});
     }
     return it->second;
   }

@@ -19,6 +19,7 @@ struct WalkBounds {
 // An attribute as the walk met it asked: its menu is fixed for the whole walk.
 struct AskedAttribute {
   std::string Name;
+  std::string Wording;            // as the question screen words it
   std::vector<std::string> Menu;  // empty: the answer is typed
   bool Derived = false;           // some rule concludes it (the goal may be among them)
 };

@@ -79,16 +79,20 @@ void AddAskedDerived(const KbCopy& kb, const Walk& walk, FileFindings& findings)
       ways[{node.Attribute, node.AskingRule}].push_back(static_cast<std::int32_t>(i));
   }
   for (auto& [asked, nodes] : ways) {
-    const std::string& name = walk.Attributes[asked.first].Name;
+    const AskedAttribute& attribute = walk.Attributes[asked.first];
+    const std::string& name = attribute.Name;
     std::stable_sort(nodes.begin(), nodes.end(),
                      [&](std::int32_t a, std::int32_t b) { return walk.Nodes[a].Depth < walk.Nodes[b].Depth; });
-    const std::string count = nodes.size() == 1 ? "" : " (" + WithThousands(nodes.size()) + " ways)";
-    const std::string message =
-        asked.second == 0
-            ? "no rule for the goal " + Quoted(name) + " held: the user is asked for the result" + count
-            : "no rule for " + Quoted(name) + " held: rule " + std::to_string(asked.second) +
-                  " asks the user for it, with the rules' own values as the menu" + count;
-    Finding& f = findings.Add(AskedAt(kb, name, asked.second), Severity::Warning, "asked-derived", message);
+    // A prompt of its own says that the author means it to be asked when no rule holds.
+    const AttributeCopy* copy = kb.Find(name);
+    const bool meant = copy && copy->HasPrompt;
+    std::string message = asked.second == 0 ? "no rule for the goal " + Quoted(name) + " held, so the user is asked "
+                                            : "no rule for " + Quoted(name) + " held, so rule " +
+                                                  std::to_string(asked.second) + " asks the user ";
+    message += (meant ? "its prompt " : "") + Quoted(attribute.Wording);
+    if (nodes.size() > 1) message += " (" + WithThousands(nodes.size()) + " ways)";
+    Finding& f = findings.Add(AskedAt(kb, name, asked.second), meant ? Severity::Note : Severity::Warning,
+                              "asked-derived", message);
     for (std::size_t i = 0; i < nodes.size() && i < NotedWays; ++i) {
       const std::string answers = AnswersText(walk, nodes[i]);
       f.AddNote({}, answers.empty() ? "asked before any answer" : "asked after " + answers);

@@ -227,7 +227,8 @@ TEST(ExploreCommand, AMissingCatchAllIsAskedDerivedUntilTheCatchAllIsAdded) {
   for (const char* command : {"explore", "check"}) {
     SCOPED_TRACE(command);
     const ToolRun run = RunTool({command, file});
-    EXPECT_NE(run.Out.find(file + ":6:4: warning: no rule for \"noise source\" held: rule 1 asks the user for it"),
+    EXPECT_NE(run.Out.find(file + ":6:4: warning: no rule for \"noise source\" held, so rule 1 asks the user "
+                                  "\"What is the value of noise source?\" [asked-derived]"),
               std::string::npos)
         << run.Out;
     EXPECT_NE(run.Out.find(file + ": note: asked after noise = grind, when = pedalling [asked-derived]"),
@@ -241,6 +242,18 @@ TEST(ExploreCommand, AMissingCatchAllIsAskedDerivedUntilTheCatchAllIsAdded) {
   EXPECT_EQ(explored.ExitCode, 0) << explored.Out;
   EXPECT_FALSE(Reports(explored, "asked-derived")) << explored.Out;
   EXPECT_FALSE(Reports(RunTool({"check", "--strict", mended}), "asked-derived"));
+}
+
+// A prompt for the noise source says that it is meant to be asked: a note, no warning.
+TEST(ExploreCommand, AnAttributeWithAPromptOfItsOwnIsMeantToBeAsked) {
+  const std::string file = TempFile(
+      "prompted.rules", FileText(Fixtures + "missing-catch-all.rules") + "prompt (noise source) = Which part is it?\n");
+  const ToolRun run = RunTool({"explore", file});
+  EXPECT_EQ(run.ExitCode, 0) << run.Out;
+  EXPECT_NE(run.Out.find(":6:4: note: no rule for \"noise source\" held, so rule 1 asks the user its prompt "
+                         "\"Which part is it?\" [asked-derived]"),
+            std::string::npos)
+      << run.Out;
 }
 
 // The catch-all for a squeak first: the brake pads are never the result. In its place,
