@@ -151,6 +151,37 @@ void PrintJsonReport(const FileFindings& findings, const Walk& walk, const WalkS
   std::fprintf(to, ", \"summary\": %s}\n", json.Json().c_str());
 }
 
+// The findings and the summary, or the tree, as the options ask.
+void Report(const ExploreOptions& o, const ExploredFile& explored) {
+  const Walk& walk = explored.Walked;
+  const WalkSummary summary = SummaryOf(walk);
+  switch (o.Shown) {
+    case Output::Findings:
+      PrintText(explored.Findings, {.Colour = ColourWanted(stdout)}, stdout);
+      PrintSummary(walk, summary, stdout);
+      break;
+    case Output::Json: PrintJsonReport(explored.Findings, walk, summary, stdout); break;
+    case Output::Tree:
+      WriteWalkTree(explored.Kb, walk, stdout);
+      PrintSummary(walk, summary, stderr);
+      break;
+    case Output::Dot:
+      WriteWalkDot(explored.Kb, walk, "consultations of " + o.File, stdout);
+      PrintSummary(walk, summary, stderr);
+      break;
+  }
+  std::fflush(stdout);
+}
+
+bool WriteCases(const std::string& path, const PathCases& cases) {
+  if (!WriteWholeFile(path, cases.Lines)) {
+    std::fprintf(stderr, "quimbrel-kb explore: cannot write the case file %s\n", path.c_str());
+    return false;
+  }
+  std::fprintf(stderr, "quimbrel-kb explore: wrote %s to %s\n", Counted(cases.Cases, "case").c_str(), path.c_str());
+  return true;
+}
+
 }  // namespace
 
 int ExploreCommand(int argc, char** argv) {
@@ -168,9 +199,6 @@ int ExploreCommand(int argc, char** argv) {
     for (std::size_t e = 0; !o.Cover && e < walk.Ends.size(); ++e) ends.push_back(static_cast<std::int32_t>(e));
     cases = PathCaseLines(walk, ends);
   });
-  const Walk& walk = explored.Walked;
-  const FileFindings& findings = explored.Findings;
-  const KbCopy& kb = explored.Kb;
   if (!explored.Loaded) {
     PrintRuleFileErrors(o.File, stderr);
     return FoundExitCode;
@@ -180,32 +208,8 @@ int ExploreCommand(int argc, char** argv) {
                  explored.Outcome.ExitCode);
     return FoundExitCode;
   }
-  const WalkSummary summary = SummaryOf(walk);
-  switch (o.Shown) {
-    case Output::Findings:
-      PrintText(findings, {.Colour = ColourWanted(stdout)}, stdout);
-      PrintSummary(walk, summary, stdout);
-      break;
-    case Output::Json: PrintJsonReport(findings, walk, summary, stdout); break;
-    case Output::Tree:
-      WriteWalkTree(kb, walk, stdout);
-      PrintSummary(walk, summary, stderr);
-      break;
-    case Output::Dot:
-      WriteWalkDot(kb, walk, "consultations of " + o.File, stdout);
-      PrintSummary(walk, summary, stderr);
-      break;
-  }
-  std::fflush(stdout);
-  if (!o.Cases.empty()) {
-    if (!WriteWholeFile(o.Cases, cases.Lines)) {
-      std::fprintf(stderr, "quimbrel-kb explore: cannot write the case file %s\n", o.Cases.c_str());
-      return UsageExitCode;
-    }
-    std::fprintf(stderr, "quimbrel-kb explore: wrote %s to %s\n",
-                 Counted(cases.Cases, "case").c_str(),
-                 o.Cases.c_str());
-  }
-  if (findings.Count(Severity::Warning) > 0) return FoundExitCode;
-  return walk.Complete ? 0 : CutExitCode;
+  Report(o, explored);
+  if (!o.Cases.empty() && !WriteCases(o.Cases, cases)) return UsageExitCode;
+  if (explored.Findings.Count(Severity::Warning) > 0) return FoundExitCode;
+  return explored.Walked.Complete ? 0 : CutExitCode;
 }
