@@ -325,6 +325,9 @@ TEST(ExploreCommand, ABoundStopsTheWalkAndSaysSo) {
       << run.Out;
   EXPECT_NE(run.Out.find("5 paths, 3 distinct results (the walk was cut short)"), std::string::npos) << run.Out;
   EXPECT_NE(run.Err.find("wrote 5 cases"), std::string::npos);
+  const ToolRun json = RunTool({"explore", Examples + "car.rules", "--max-paths", "5", "--format=json"});
+  EXPECT_NE(json.Out.find("\"paths\":5,\"complete\":false,\"results\":3,\"cut_by\":\"paths\""), std::string::npos)
+      << json.Out;
   // 100,000 paths: a thousandth of a second walks only a few of them.
   const std::string big = TempFile("layers.rules", Layers(5, 10));
   const ToolRun timed = RunTool({"explore", big, "--max-seconds", "0.001"});
