@@ -5,7 +5,6 @@
 #include <map>
 #include <set>
 
-#include "kbtool/common/knowledge_base.h"
 #include "kbtool/explore/same_consultations.h"
 #include "platform/cp437.h"
 
@@ -93,6 +92,10 @@ void AddAskedDerived(const KbCopy& kb, const Walk& walk, FileFindings& findings)
     if (nodes.size() > 1) message += " (" + WithThousands(nodes.size()) + " ways)";
     Finding& f = findings.Add(AskedAt(kb, name, asked.second), meant ? Severity::Note : Severity::Warning,
                               "asked-derived", message);
+    // About the rules that all failed there too, so that a mistake in one claims it.
+    f.SetAbout({AboutAttribute(name)});
+    if (copy)
+      for (int r : copy->ConcludedBy) f.AddAbout(AboutRule(kb.Rules[static_cast<std::size_t>(r)].Number));
     for (std::size_t i = 0; i < nodes.size() && i < NotedWays; ++i) {
       const std::string answers = AnswersText(walk, nodes[i]);
       f.AddNote({}, answers.empty() ? "asked before any answer" : "asked after " + answers);
@@ -124,7 +127,9 @@ std::set<std::int32_t> AddUnreachedResults(const KbCopy& kb, const Walk& walk, c
     Finding& f = findings.Add(at, Severity::Warning, "unreached-result",
                               "the result " + Quoted(kb.Goal + " = " + value) +
                                   " is never reached: no consultation fires a rule that concludes it");
+    f.SetAbout({AboutValue(kb.Goal, value)});
     for (const RuleCopy* r : rules) {
+      f.AddAbout(AboutRule(r->Number));
       f.AddNote(r->At, "rule " + std::to_string(r->Number) + ": " + NeverFired(walk, needed, *r));
       noted.insert(r->Number);
     }
@@ -136,9 +141,10 @@ void AddUnfiredRules(const KbCopy& kb, const Walk& walk, const std::set<std::str
                      const std::set<std::int32_t>& noted, FileFindings& findings) {
   for (const RuleCopy& rule : kb.Rules) {
     if (walk.Rules[rule.Number].Fired || noted.count(rule.Number)) continue;
-    findings.Add(rule.At, Severity::Warning, "unfired-rule",
-                 "rule " + std::to_string(rule.Number) + " fires in no consultation: " +
-                     NeverFired(walk, needed, rule));
+    Finding& f = findings.Add(rule.At, Severity::Warning, "unfired-rule",
+                              "rule " + std::to_string(rule.Number) + " fires in no consultation: " +
+                                  NeverFired(walk, needed, rule));
+    f.SetAbout({AboutRule(rule.Number)});
   }
 }
 
@@ -206,10 +212,8 @@ void AddWalkFindings(const KbCopy& kb, const Walk& walk, WalkFindingKinds kinds,
   AddSameConsultations(kb, walk, findings);
 }
 
-void CheckByWalking(const std::string& file, const KbCopy& kb, FileFindings& findings) {
-  Walk walk;
-  const LoadOutcome outcome = WithKnowledgeBase(file, nullptr, [&] { walk = WalkConsultations(CheckBounds); });
-  if (outcome.ExitCode == 0) AddWalkFindings(kb, walk, WalkFindingKinds::Faults, findings);
+void CheckByWalking(const KbCopy& kb, FileFindings& findings) {
+  AddWalkFindings(kb, WalkConsultations(CheckBounds), WalkFindingKinds::Faults, findings);
 }
 
 WalkSummary SummaryOf(const Walk& walk) {

@@ -378,10 +378,10 @@ TEST(ExploreCommand, JsonHoldsTheFindingsAndTheSummary) {
   const ToolRun run = RunTool({"explore", Fixtures + "missing-catch-all.rules", "--format=json"});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Out.rfind("{\"findings\": [", 0), 0u) << run.Out;
-  EXPECT_NE(run.Out.find("\"line\": 6, \"column\": 4, \"severity\": \"warning\", \"code\": \"asked-derived\""),
+  EXPECT_NE(run.Out.find("\"line\":6,\"column\":4,\"severity\":\"warning\",\"code\":\"asked-derived\""),
             std::string::npos)
       << run.Out;
-  EXPECT_NE(run.Out.find("\"message\": \"asked after noise = grind, when = pedalling\""), std::string::npos);
+  EXPECT_NE(run.Out.find("\"message\":\"asked after noise = grind, when = pedalling\""), std::string::npos);
   EXPECT_NE(run.Out.find("\"summary\": {\"paths\":6,\"complete\":true,\"results\":2,"
                          "\"questions\":{\"least\":1,\"median\":2,\"most\":3}"),
             std::string::npos)
