@@ -10,3 +10,4 @@ int GraphCommand(int argc, char** argv);
 int RunCommand(int argc, char** argv);
 int TestCommand(int argc, char** argv);
 int ExploreCommand(int argc, char** argv);
+int PublishCommand(int argc, char** argv);

@@ -19,6 +19,7 @@ constexpr Subcommand Subcommands[] = {
     {"run", RunCommand, "hold a consultation with answers given by value"},
     {"test", TestCommand, "run the cases of case files against a knowledge base"},
     {"explore", ExploreCommand, "walk every consultation a knowledge base allows"},
+    {"publish", PublishCommand, "write a web page that holds a knowledge base and consults it"},
 };
 
 void Usage(std::FILE* to) {
