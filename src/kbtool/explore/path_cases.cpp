@@ -1,11 +1,5 @@
 #include "kbtool/explore/path_cases.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <algorithm>
 #include <queue>
 #include <tuple>
@@ -92,26 +86,4 @@ PathCases PathCaseLines(const Walk& walk, const std::vector<std::int32_t>& ends)
     ++cases.Cases;
   }
   return cases;
-}
-
-bool WriteWholeFile(const std::string& path, const std::vector<std::string>& lines) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  std::string text;
-  for (const std::string& line : lines) (text += line) += '\n';
-  const mode_t mask = umask(0);
-  umask(mask);
-  bool written = fchmod(fd, 0666 & ~mask) == 0;
-  for (std::size_t at = 0; written && at < text.size();) {
-    const ssize_t n = write(fd, text.data() + at, text.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    written = n > 0;
-    if (written) at += static_cast<std::size_t>(n);
-  }
-  written = written && fsync(fd) == 0;
-  written = close(fd) == 0 && written;
-  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  unlink(temporary.c_str());
-  return false;
 }

@@ -21,7 +21,3 @@ struct PathCases {
 // A case for each of Ends that reached a result, each consulted again for it. Only while
 // the knowledge base stands.
 PathCases PathCaseLines(const Walk& walk, const std::vector<std::int32_t>& ends);
-
-// Writes Lines as the whole file Path, or leaves it as it was: through a new file in the
-// same folder, renamed over it once written and flushed. False when that fails.
-bool WriteWholeFile(const std::string& path, const std::vector<std::string>& lines);
