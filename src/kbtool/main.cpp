@@ -18,6 +18,7 @@ constexpr Subcommand Subcommands[] = {
     {"graph", GraphCommand, "draw a knowledge base as a Graphviz graph or a tree"},
     {"run", RunCommand, "hold a consultation with answers given by value"},
     {"test", TestCommand, "run the cases of case files against a knowledge base"},
+    {"explore", ExploreCommand, "walk every consultation a knowledge base allows"},
     {"publish", PublishCommand, "write a web page that holds a knowledge base and consults it"},
 };
 
