@@ -4,6 +4,10 @@
 
 // Exit codes every subcommand shares.
 inline constexpr int UsageExitCode = 2;
+// Standard output, standard error or a file could not be written (the file as it was).
+inline constexpr int WriteFailedExitCode = 74;
+// The host gave no more memory.
+inline constexpr int OutOfMemoryExitCode = 71;
 
 int CheckCommand(int argc, char** argv);
 int GraphCommand(int argc, char** argv);

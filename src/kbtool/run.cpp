@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
 #include <variant>
@@ -11,6 +10,7 @@
 #include "inference/solver.h"
 #include "kb/records.h"
 #include "kbtool/common/arguments.h"
+#include "kbtool/common/file_writes.h"
 #include "kbtool/test/case_files.h"
 #include "kbtool/commands.h"
 #include "kbtool/common/consultation_by_value.h"
@@ -176,37 +176,38 @@ bool AllAnswersAsked(const RunOptions& o, const Consultation& c) {
 }
 
 // The recorded case's name: the one given, or the result's values; made unique in the file.
-std::string RecordedName(const RunOptions& o, const Consultation& c) {
+std::string RecordedName(const RunOptions& o, const Consultation& c, const CaseFile& file) {
   std::string name = o.CaseName.empty() ? ListedValues(c.GoalValues) : o.CaseName;
   if (name.empty()) name = "consultation";
+  name = Trimmed(name);  // as the case file will read it back
   std::set<std::string> taken;
-  for (const TestCase& t : ReadCaseFile(o.Record).Cases) taken.insert(t.Name);
+  for (const TestCase& t : file.Cases) taken.insert(t.Name);
   std::string unique = name;
   for (int n = 2; taken.count(unique); ++n) unique = name + " (" + std::to_string(n) + ")";
   return unique;
 }
 
-// What goes before a new case at the end of File: a blank line after the cases there.
-std::string SeparatorAtEnd(const std::string& file) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in || in.tellg() <= 0) return "";
-  in.seekg(-1, std::ios::end);
-  return in.get() == '\n' ? "\n" : "\n\n";
-}
-
-bool RecordCase(const RunOptions& o, const Consultation& c) {
-  const std::string name = RecordedName(o, c);
-  std::ofstream out(o.Record, std::ios::app | std::ios::binary);
-  out << SeparatorAtEnd(o.Record);
-  for (const std::string& line : CaseLines(name, c)) out << line << "\n";
-  out.flush();
-  if (!out) {
-    Complain("cannot write the case file " + o.Record);
-    return false;
+// Adds the case under the case file's lock, whole or not at all; the exit code.
+int RecordCase(const RunOptions& o, const Consultation& c) {
+  LockedFile locked(o.Record);
+  if (!locked.Error().empty()) {
+    Complain(locked.Error() + "; nothing recorded");
+    return UsageExitCode;
+  }
+  const CaseFile file = CaseFileOf(o.Record, locked.Bytes(), true);
+  if (!file.Error.empty()) {
+    Complain(file.Error + ": mend it first; nothing recorded");
+    return UsageExitCode;
+  }
+  const std::string name = RecordedName(o, c, file);
+  if (std::string error = locked.Replace(WithCaseAdded(file.Text, CaseLines(HostToCp437(name), c)));
+      !error.empty()) {
+    Complain(error + "; the case file is as it was");
+    return WriteFailedExitCode;
   }
   std::fprintf(stderr, "quimbrel-kb run: recorded the case \"%s\" in %s\n", name.c_str(),
                o.Record.c_str());
-  return true;
+  return 0;
 }
 
 int HoldConsultation(const RunOptions& o, const RuleLines& lines) {
@@ -234,8 +235,7 @@ int HoldConsultation(const RunOptions& o, const RuleLines& lines) {
     return MissingAnswerExitCode;
   }
   if (!AllAnswersAsked(o, c)) return BadAnswerExitCode;
-  if (!o.Record.empty() && !RecordCase(o, c)) return UsageExitCode;
-  return 0;
+  return o.Record.empty() ? 0 : RecordCase(o, c);
 }
 
 }  // namespace

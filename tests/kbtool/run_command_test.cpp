@@ -153,7 +153,8 @@ TEST(RunCommand, EveryExitCodeAndMessage) {
         "/nonexistent/x.cases"},
        2,
        "What does the sky look like?\n  sky = clear\nResult ==> umbrella = leave it at home\n",
-       "quimbrel-kb run: cannot write the case file /nonexistent/x.cases\n"},
+       "quimbrel-kb run: cannot create /nonexistent/x.cases: No such file or directory; nothing "
+       "recorded\n"},
       {"a missing answer",
        {"run", Car, "--answer", "cranking = it turns over normally"},
        3,

@@ -104,7 +104,7 @@ LockedFile::LockedFile(const std::string& path) : Target(FollowLinks(path)) {
       // A file to create: its folder is locked meanwhile, so that two runs cannot both create it.
       if (FolderFd < 0) FolderFd = open(FolderOf(Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (FolderFd < 0 || !Lock(FolderFd, path)) {
-        Problem = Reason("lock the folder of", path);
+        Problem = Reason(FolderFd < 0 ? "create" : "lock the folder of", path);
         return;
       }
       if (access(Target.c_str(), F_OK) != 0) return;
