@@ -208,7 +208,12 @@ int TestCommand(int argc, char** argv) {
     PrintRuleFileErrors(o.File, stderr);
     return FailedExitCode;
   }
-  const std::vector<CaseResult> results = RunCases(o.File, cases, o.Jobs);
+  const CaseRuns runs = RunCases(o.File, cases, o.Jobs);
+  if (!runs.Error.empty()) {
+    std::fprintf(stderr, "quimbrel-kb test: %s\n", runs.Error.c_str());
+    return UsageExitCode;
+  }
+  const std::vector<CaseResult>& results = runs.Results;
 
   std::size_t passed = 0, failed = 0, updated = 0, at = 0;
   for (const CaseFile& f : files) {
