@@ -67,7 +67,11 @@ int Dispatch(int argc, char** argv) {
 
 // Code, or WriteFailedExitCode when what the tool wrote did not all reach its streams.
 int OutputChecked(int code) {
-  if (std::fclose(stdout) != 0) {
+  // A write that failed earlier has left its mark, and its reason is gone by now.
+  if (std::ferror(stdout)) {
+    std::fputs("quimbrel-kb: cannot write standard output\n", stderr);
+    code = WriteFailedExitCode;
+  } else if (std::fclose(stdout) != 0) {
     std::fprintf(stderr, "quimbrel-kb: cannot write standard output: %s\n", std::strerror(errno));
     code = WriteFailedExitCode;
   }

@@ -1,5 +1,6 @@
 // quimbrel-kb run: a consultation with answers given by value, its result as the result
 // screen words it, and what explains it.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "inference/solver.h"
 #include "kb/records.h"
 #include "kbtool/common/arguments.h"
+#include "kbtool/common/file_reads.h"
 #include "kbtool/common/file_writes.h"
 #include "kbtool/test/case_files.h"
 #include "kbtool/commands.h"
@@ -104,6 +106,9 @@ std::variant<RunOptions, int> ParseOptions(int argc, char** argv) {
         return UsageError("--format is text or json, not '" + *format + "'");
       o.Json = *format == "json";
     } else if (std::optional<std::string> cases = args.Option("--record")) {
+      // Refused before the consultation, not after it.
+      if (struct stat st {}; stat(cases->c_str(), &st) == 0 && !NotRegularReason(st.st_mode).empty())
+        return UsageError(*cases + ": " + NotRegularReason(st.st_mode) + ": nothing can be recorded in it");
       o.Record = *cases;
     } else if (std::optional<std::string> name = args.Option("--name")) {
       o.CaseName = *name;

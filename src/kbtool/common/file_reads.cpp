@@ -9,11 +9,15 @@
 
 std::string NotRegularReason(unsigned mode) {
   if (S_ISREG(mode)) return "";
-  if (S_ISDIR(mode)) return "a directory, not a file";
-  if (S_ISFIFO(mode)) return "a pipe (FIFO), not a regular file";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
-  if (S_ISSOCK(mode)) return "a socket, not a regular file";
+  if (S_ISDIR(mode)) return std::strerror(EISDIR);
+  if (S_ISFIFO(mode)) return "not a regular file but a pipe (FIFO)";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "not a regular file but a device";
+  if (S_ISSOCK(mode)) return "not a regular file but a socket";
   return "not a regular file";
+}
+
+std::string TooLargeReason() {
+  return "larger than the " + std::to_string(MaxInputBytes >> 20) + " MiB the tool reads of a file";
 }
 
 FileBytes ReadOpenFile(int fd) {
@@ -25,8 +29,7 @@ FileBytes ReadOpenFile(int fd) {
   }
   if (file.Error = NotRegularReason(st.st_mode); !file.Error.empty()) return file;
   if (static_cast<std::size_t>(st.st_size) > MaxInputBytes) {
-    file.Error = "larger than the " + std::to_string(MaxInputBytes >> 20) +
-                 " MiB the tool reads of a file";
+    file.Error = TooLargeReason();
     return file;
   }
   file.Bytes.resize(static_cast<std::size_t>(st.st_size));

@@ -140,15 +140,26 @@ std::vector<std::string> CaseLines(const std::string& name, const Consultation& 
 
 namespace {
 
-// What of Raw is comment, the rest blanked: kept when its line gives way, so that comments
-// keep their pairs of "!". InComment is the state at the line's start, and then at its end.
-std::string CommentsOf(const std::string& raw, bool& inComment) {
+// What of a line is comment, kept when the line gives way, so that comments keep their
+// pairs of "!": the part that closes a comment open at the line's start, and the rest.
+struct LineComments {
+  std::string Closing, Rest;
+};
+
+std::string Indented(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return "  " + text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// InComment is the state at the line's start, and then at its end.
+LineComments CommentsOf(const std::string& raw, bool& inComment) {
+  const bool closes = inComment;
   std::string kept = raw;
   for (std::string_view token : LineTokens(raw, inComment))
     kept.replace(static_cast<std::size_t>(token.data() - raw.data()), token.size(), token.size(), Blank);
-  const std::size_t first = kept.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return "  " + kept.substr(first, kept.find_last_not_of(" \t") - first + 1);
+  const std::size_t split = closes ? kept.find(CommentMark) + 1 : 0;
+  return {Indented(kept.substr(0, split)), Indented(kept.substr(split))};
 }
 
 }  // namespace
@@ -171,11 +182,18 @@ std::string UpdatedFile(const CaseFile& file,
     const int number = static_cast<int>(i) + 1;
     const bool gone = replaced.count(number) > 0;
     const auto at = insertAt.find(number);
-    const std::string comments = CommentsOf(text.Raw[i], inComment);
+    const LineComments comments = CommentsOf(text.Raw[i], inComment);
+    if (gone && !comments.Closing.empty()) bytes += comments.Closing + text.LineEnd;
     if (!gone) bytes += text.Raw[i] + (at != insertAt.end() && text.Ends[i].empty() ? text.LineEnd : text.Ends[i]);
-    if (at != insertAt.end())
+    if (at != insertAt.end()) {
+      // After a line whose comment runs on, the new lines stand between a "!" that closes
+      // it and one that opens it again.
+      const bool inside = !gone && inComment;
+      if (inside) bytes += "  !" + text.LineEnd;
       for (const std::string& line : *at->second) bytes += EncodedLine(text, line);
-    if (gone && !comments.empty()) bytes += comments + text.LineEnd;
+      if (inside) bytes += "  !" + text.LineEnd;
+    }
+    if (gone && !comments.Rest.empty()) bytes += comments.Rest + text.LineEnd;
   }
   return bytes;
 }
