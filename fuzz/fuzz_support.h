@@ -13,13 +13,21 @@
 
 #include "platform/headless/headless.h"
 
+// A folder of the fuzzing process's own, removed when it ends.
 inline const std::string& FuzzDirectory() {
-  static const std::string dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("quimbrel-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return d.string();
-  }();
-  return dir;
+  struct Folder {
+    std::string Path;
+    Folder() {
+      Path = (std::filesystem::temp_directory_path() / ("quimbrel-fuzz-" + std::to_string(::getpid()))).string();
+      std::filesystem::create_directories(Path);
+    }
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(Path, ignored);
+    }
+  };
+  static const Folder folder;
+  return folder.Path;
 }
 
 inline void WriteRuleFile(const std::uint8_t* data, std::size_t size) {

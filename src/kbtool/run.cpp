@@ -22,6 +22,7 @@
 #include "kbtool/common/load_errors.h"
 #include "kbtool/run/terminal_question.h"
 #include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -111,6 +112,8 @@ std::variant<RunOptions, int> ParseOptions(int argc, char** argv) {
         return UsageError(*cases + ": " + NotRegularReason(st.st_mode) + ": nothing can be recorded in it");
       o.Record = *cases;
     } else if (std::optional<std::string> name = args.Option("--name")) {
+      if (name->size() > Text::MaxLength || name->find_first_of("\r\n") != std::string::npos)
+        return UsageError("--name takes one line of at most 255 characters");
       o.CaseName = *name;
     } else if (args.Flag("--strict")) {
       o.Strict = true;
@@ -182,9 +185,9 @@ bool AllAnswersAsked(const RunOptions& o, const Consultation& c) {
 
 // The recorded case's name: the one given, or the result's values; made unique in the file.
 std::string RecordedName(const RunOptions& o, const Consultation& c, const CaseFile& file) {
-  std::string name = o.CaseName.empty() ? ListedValues(c.GoalValues) : o.CaseName;
+  // As the case file will read it back.
+  std::string name = Trimmed(o.CaseName.empty() ? ListedValues(c.GoalValues) : o.CaseName);
   if (name.empty()) name = "consultation";
-  name = Trimmed(name);  // as the case file will read it back
   std::set<std::string> taken;
   for (const TestCase& t : file.Cases) taken.insert(t.Name);
   std::string unique = name;

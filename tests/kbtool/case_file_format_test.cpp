@@ -36,7 +36,7 @@ TEST(CaseFileFormat, ATextWrittenReadsBackAsItself) {
 
 TEST(CaseFileFormat, AByteOrderMarkAndTabsAreReadAsBlanks) {
   const CaseFile file =
-      CaseFileOf("f", "\xEF\xBB\xBF" "case: one\n\tsky = clear\t\n \t expect: umbrella = home\n");
+      CaseFileOf("f", "\xEF\xBB\xBF" "case: one\n\tsky = clear\n \t expect: umbrella = home\n");
   ASSERT_EQ(file.Error, "");
   ASSERT_EQ(file.Cases.size(), 1u);
   EXPECT_EQ(file.Cases[0].Answers.at(0).Name, "sky");

@@ -1,5 +1,7 @@
 #include "kbtool/common/answers.h"
 
+#include <algorithm>
+
 #include "kbtool/common/file_reads.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
@@ -47,11 +49,11 @@ std::string_view Unescaped(std::string_view word) {
 }
 
 // Line with its comments passed over by the scanner's rules, each a blank, and its
-// escapes resolved; tabs around it indent as blanks do.
+// escapes resolved; tabs indent as blanks do (elsewhere a tab is part of a word).
 std::string WithoutComments(std::string_view line, bool& inComment) {
   const std::size_t first = line.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
-  line = line.substr(first, line.find_last_not_of(" \t") - first + 1);
+  line.remove_prefix(first);
   std::string kept;
   std::size_t end = 0;  // of the last token
   for (std::string_view token : LineTokens(line, inComment)) {
@@ -112,6 +114,13 @@ std::string CaseFileText(std::string_view text) {
 
 std::string EncodedLine(const SourceText& file, std::string_view line) {
   return (file.Utf8 ? Cp437TextToUtf8(line) : std::string(line)) + file.LineEnd;
+}
+
+std::string Recoded(const SourceText& file, std::string bytes) {
+  const std::string_view body = std::string_view(bytes).substr(file.Bom.size());
+  const bool nonAscii = std::any_of(body.begin(), body.end(), [](char c) { return c & 0x80; });
+  if (file.Utf8 || !nonAscii || !IsValidUtf8(body)) return bytes;
+  return file.Bom + Cp437TextToUtf8(body);
 }
 
 std::string Trimmed(std::string_view line) {

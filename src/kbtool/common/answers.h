@@ -20,7 +20,7 @@ struct Answer {
 // holds its lines byte for byte and Ends their line ends (for rewriting it); Lines the
 // same lines in code page 437 without their comments (a comment begins with a "!" where a
 // word could begin and may run over several lines), escapes resolved (see CaseFileText),
-// blanks and tabs around them dropped.
+// the blanks and tabs that indent them and the blanks after them dropped.
 struct SourceText {
   std::string Bom;  // a UTF-8 byte order mark the file began with
   std::vector<std::string> Raw, Ends, Lines;
@@ -41,6 +41,9 @@ SourceText SourceTextOf(const std::string& path, std::string_view bytes);
 std::string CaseFileText(std::string_view text);
 // Line (code page 437) in the file's encoding and with its line end.
 std::string EncodedLine(const SourceText& file, std::string_view line);
+// Bytes written for File, made UTF-8 whole in the one case where they would otherwise read
+// back otherwise: a code page 437 file whose bytes have come to look like UTF-8.
+std::string Recoded(const SourceText& file, std::string bytes);
 
 // Line without its leading and trailing blanks.
 std::string Trimmed(std::string_view line);

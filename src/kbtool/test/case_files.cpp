@@ -195,7 +195,7 @@ std::string UpdatedFile(const CaseFile& file,
     }
     if (gone && !comments.Rest.empty()) bytes += comments.Rest + text.LineEnd;
   }
-  return bytes;
+  return Recoded(text, std::move(bytes));
 }
 
 std::string WithCaseAdded(const SourceText& file, const std::vector<std::string>& lines) {
@@ -206,5 +206,5 @@ std::string WithCaseAdded(const SourceText& file, const std::vector<std::string>
     bytes += file.LineEnd;  // a blank line between the cases
   }
   for (const std::string& line : lines) bytes += EncodedLine(file, line);
-  return bytes;
+  return Recoded(file, std::move(bytes));
 }
