@@ -43,16 +43,19 @@ options:
   --why-not 'NAME = VALUE'  why the consultation did not reach that value
   --how                     how it reached each of the goal's values
   --format=text|json        plain text (the default) or one JSON object
-  --record CASES            append the consultation to the case file CASES
+  --record CASES            append the consultation to the case file CASES (whole or
+                            not at all, under a lock; in the file's line ends and encoding)
   --name NAME               the recorded case's name (default: the result)
 
 A question without an answer is asked on the command line when standard input is a
-terminal; otherwise the run stops there.
+terminal, the line edited with the terminal's own keys; otherwise the run stops there.
+Rule and answers files are regular files of at most 128 MiB, with lines of at most 65536
+bytes in answers files.
 
 exit codes:
   0  the consultation reached its result
   1  the rule file cannot be used
-  2  usage
+  2  usage, or a file that cannot be read or recorded into
   3  a question had no answer
   4  a bad answer (with --strict also an answer never asked)
 )";
@@ -89,6 +92,7 @@ std::variant<RunOptions, int> ParseOptions(int argc, char** argv) {
   while (!args.Done() && args.Error.empty()) {
     if (args.Flag("--help") || args.Flag("-h")) {
       std::fputs(Help, stdout);
+      std::fputs(SharedExitCodesHelp, stdout);
       return 0;
     } else if (std::optional<std::string> path = args.Option("--answers")) {
       AnswersFile answers = ReadAnswersFile(*path);

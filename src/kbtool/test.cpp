@@ -40,17 +40,21 @@ A case file (comments between "!", as in rule files):
     expect-fired: 13 21 18 8 2
 expect: lines take the goal's values in any order, expect-ordered: lines in the result
 line's order; the optional expect-asked: lines give the questions in the order asked,
-and expect-fired: the fired rules in firing order.
+and expect-fired: the fired rules in firing order. A word that begins with "!" is
+written "\\!" (a "!" there opens a comment). Rule and case files are regular files of at
+most 128 MiB, with lines of at most 65536 bytes in case files.
 
 options:
   -j N, --jobs N   run the cases in N processes (default: one per core)
-  --update         rewrite the expectations of failing cases from what they gave
+  --update         rewrite the expectations of failing cases from what they gave; each
+                   case file is locked from its reading to its writing and written
+                   whole or not at all, every other byte of it kept
   --coverage       list the rules that no case fired and the values no case answered
 
 exit codes:
   0  every case passed
   1  a case failed, or the rule file cannot be used
-  2  usage, or a case file that cannot be read
+  2  usage, a case file that cannot be read, or workers that cannot start
 )";
 
 struct TestOptions {
@@ -80,6 +84,7 @@ std::variant<TestOptions, int> ParseOptions(int argc, char** argv) {
     std::optional<std::string> jobs;
     if (args.Flag("--help") || args.Flag("-h")) {
       std::fputs(Help, stdout);
+      std::fputs(SharedExitCodesHelp, stdout);
       return 0;
     } else if ((jobs = args.Option("-j")) || (jobs = args.Option("--jobs"))) {
       std::optional<int> count = JobCount(*jobs);

@@ -198,7 +198,7 @@ TEST(RunCommand, EveryExitCodeAndMessage) {
 TEST(RunCommand, HelpNamesEveryExitCode) {
   const ToolRun r = RunTool({"run", "--help"});
   EXPECT_EQ(r.ExitCode, 0);
-  for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  "})
+  for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  71 ", "  74 "})
     EXPECT_NE(r.Out.find(code), std::string::npos) << code;
 }
 
