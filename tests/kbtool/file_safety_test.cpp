@@ -325,6 +325,23 @@ TEST(FileSafety, OutputThatCannotBeWrittenIsAnError) {
   EXPECT_EQ(r.ExitCode, 74) << "check's summary on a standard error that is full";
 }
 
+// The host's memory runs out, in a small address space. A sanitizer's allocator ends the
+// program itself when operator new fails, so this holds only for a build without one.
+TEST(FileSafety, RunningOutOfMemoryIsAMessageAndItsExitCode) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's allocator cannot let operator new throw";
+#endif
+  const std::string large = TempFile("large.cases", "");
+  std::filesystem::resize_file(large, std::uintmax_t{100} << 20);
+  const ToolRun r = RunTool({"test", Umbrella, large}, "", "", [] {
+    const rlimit space{64u << 20, 64u << 20};
+    setrlimit(RLIMIT_AS, &space);
+  });
+  EXPECT_EQ(r.ExitCode, 71);
+  EXPECT_EQ(r.Err, "quimbrel-kb: out of memory\n");
+  std::filesystem::remove(large);
+}
+
 TEST(FileSafety, WorkersThatCannotStartEndTheRun) {
   const std::string file = TempFile("many.cases", FailingCases(32));
   const ToolRun r = RunTool({"test", Umbrella, file, "-j", "32"}, "", "", [] {
