@@ -1,6 +1,7 @@
 // The rule file scanner: lines, tokens, comments and the parsing-error report.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +30,16 @@ inline constexpr CharSet SingleCharTokens("&(),.=?");
 inline constexpr CharSet WordDelimiters(" &(),.=?");
 
 inline constexpr int ReadBufferSize = 4096;
+
+// The words that open a statement, in lower case (a keyword is read in any case), and the
+// one that divides a rule's premises from its conclusions.
+inline constexpr std::array<std::string_view, 4> StatementKeywords = {"goal", "if", "prompt", "intro"};
+inline constexpr std::string_view ThenKeyword = "then";
+constexpr bool IsStatementKeyword(std::string_view lowerCase) {
+  for (std::string_view keyword : StatementKeywords)
+    if (keyword == lowerCase) return true;
+  return false;
+}
 
 // The length of the token at the start of Rest, which does not begin with a blank: a
 // punctuation mark alone, or a word up to the next blank or punctuation mark.

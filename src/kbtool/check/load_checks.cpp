@@ -35,10 +35,9 @@ void CheckLines(const LoadTrace& trace, FileFindings& findings) {
 std::string LeadingKeyword(const std::string& line) {
   const std::size_t start = line.find_first_not_of(' ');
   if (start == std::string::npos) return "";
-  std::size_t end = start;
-  while (end < line.size() && !WordDelimiters.Contains(line[end])) ++end;
-  const std::string word(LowerCaseCopy(Text(line.substr(start, end - start))).View());
-  return word == "if" || word == "prompt" || word == "goal" || word == "intro" ? word : "";
+  const std::string_view first = std::string_view(line).substr(start);
+  const std::string word(LowerCaseCopy(Text(first.substr(0, TokenLength(first)))).View());
+  return IsStatementKeyword(word) ? word : "";
 }
 
 // An introduction that goes on over a line that begins a statement has lost its full stop.
@@ -80,7 +79,7 @@ std::string KeywordHint(const std::string& word) {
   const std::size_t text = lower.find_first_not_of('\t');
   if (text > 0 && text != std::string::npos) {
     const std::string_view rest = std::string_view(lower).substr(text);
-    if (rest == "if" || rest == "prompt" || rest == "goal" || rest == "intro")
+    if (IsStatementKeyword(rest))
       return " (a tab before " + Quoted(rest) + " makes it no keyword: indent with blanks)";
   }
   const std::string_view keyword = MisspeltKeyword(lower);

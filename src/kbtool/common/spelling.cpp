@@ -1,5 +1,6 @@
 #include "kbtool/common/spelling.h"
 
+#include <algorithm>
 #include <array>
 
 #include "reader/scanner.h"
@@ -19,8 +20,9 @@ Slip OneSlip(std::string_view a, std::string_view b) {
 std::string_view MisspeltKeyword(std::string_view word) {
   // A short keyword changed or cut is an everyday word ("it", "the", "when", "goa"); the
   // long ones are misspelt every way.
-  static constexpr std::array<std::string_view, 5> Keywords = {"if", "then", "prompt", "goal", "intro"};
-  for (std::string_view keyword : Keywords) {
+  std::array<std::string_view, StatementKeywords.size() + 1> keywords{ThenKeyword};
+  std::copy(StatementKeywords.begin(), StatementKeywords.end(), keywords.begin() + 1);
+  for (std::string_view keyword : keywords) {
     const Slip slip = OneSlip(keyword, word);
     if (slip == Slip::Swapped || (slip == Slip::Added && keyword.size() > 2) ||
         (slip != Slip::None && keyword.size() > 4))
