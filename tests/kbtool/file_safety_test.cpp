@@ -231,9 +231,11 @@ TEST(FileSafety, AnUpdateKeepsCrLfAndCodePage437) {
   EXPECT_EQ(RunTool({"test", rules, file}).ExitCode, 0);
 }
 
-TEST(FileSafety, AnUpdateKeepsTheModeAndASymbolicLinksTarget) {
+TEST(FileSafety, AnUpdateKeepsTheModeTheOwnerAndASymbolicLinksTarget) {
   const std::string target = TempFile("linked.cases", FailingCases(1));
   chmod(target.c_str(), 0640);
+  // Only a process that may give files away can show the owner kept.
+  const bool mayGiveAway = chown(target.c_str(), 4321, 4321) == 0;
   const std::string link = TempPath("link.cases");
   std::filesystem::remove(link);
   std::filesystem::create_symlink(target, link);
@@ -243,6 +245,24 @@ TEST(FileSafety, AnUpdateKeepsTheModeAndASymbolicLinksTarget) {
   struct stat st {};
   stat(target.c_str(), &st);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (mayGiveAway) {
+    EXPECT_EQ(st.st_uid, 4321u);
+  }
+}
+
+TEST(FileSafety, AnUpdateOfAPipeAsTheShellGivesItIsRefused) {
+  // <(cat FILE): the case file is the read end of a pipe, named /dev/fd/N.
+  const ToolRun r = RunTool({"test", Umbrella, "/dev/fd/10", "--update"}, "", "", [] {
+    int ends[2];
+    if (pipe(ends) != 0 || dup2(ends[0], 10) < 0) _exit(127);
+    const std::string cases = FailingCases(1);
+    if (write(ends[1], cases.data(), cases.size()) < 0) _exit(127);
+    close(ends[1]);
+  });
+  EXPECT_EQ(r.ExitCode, 2);
+  EXPECT_EQ(r.Err,
+            "quimbrel-kb test: /dev/fd/10: not a regular file but a pipe (FIFO): it cannot be "
+            "replaced safely\ntry 'quimbrel-kb test --help'\n");
 }
 
 // Each kind of file that is no regular file, or too large, as every file argument.

@@ -162,9 +162,3 @@ std::string LockedFile::Replace(std::string_view bytes) {
   Contents.assign(bytes);
   return "";
 }
-
-std::string AppendToFile(const std::string& path, std::string_view bytes) {
-  LockedFile file(path);
-  if (!file.Error().empty()) return file.Error();
-  return file.Replace(file.Bytes() + std::string(bytes));
-}

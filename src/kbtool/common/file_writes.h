@@ -33,7 +33,3 @@ class LockedFile {
   int FolderFd = -1;   // while the file does not exist: its folder, locked for the creation
   std::string Contents, Problem;
 };
-
-// Bytes appended to Path whole or not at all, under the lock: empty when done, otherwise
-// why. Through LockedFile: a full disk leaves the file as it was.
-std::string AppendToFile(const std::string& path, std::string_view bytes);
