@@ -388,8 +388,10 @@ TEST(FileSafety, ASignalToTheRunEndsItsWorkers) {
   kill(tool, SIGTERM);
   EXPECT_EQ(Wait(tool), 128 + SIGTERM);
   int workers = 0, status = 0;
+  // Killed with their parent, or (one just started) ending at once when it finds it gone:
+  // never running its share to the end.
   for (pid_t pid; (pid = waitpid(-1, &status, 0)) > 0; ++workers)
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "worker " << pid << " ran on";
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "worker " << pid << " ran on";
   prctl(PR_SET_CHILD_SUBREAPER, 0);
   EXPECT_EQ(workers, 4);
 }
