@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +94,13 @@ TEST(FileSafety, AKillDuringAnUpdateLeavesTheOldFileOrTheNewOneWhole) {
     const std::string now = FileText(file);
     EXPECT_TRUE(now == old || now == updated) << now.size() << " bytes of " << old.size();
   }
+  // What a killed run left beside the file goes with the next run that writes it.
+  TempFile("killed.cases", old);
+  const std::filesystem::path path(file);
+  const std::filesystem::path left = path.parent_path() / ("." + path.filename().string() + ".123.tmp");
+  std::ofstream(left) << "left";
+  ASSERT_EQ(Wait(Start({"test", Umbrella, file, "--update"})), 0);
+  EXPECT_FALSE(std::filesystem::exists(left));
   RemoveTemporaries(file);
 }
 

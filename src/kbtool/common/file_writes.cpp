@@ -1,5 +1,6 @@
 #include "kbtool/common/file_writes.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -67,18 +68,39 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 // A new file beside Target, readable as the umask allows (as a file the user created).
 int CreateTemporary(const std::string& target, std::string& name) {
   std::random_device seed;
   std::mt19937 random(seed());
-  const std::string folder = FolderOf(target);
-  const std::string base = target.substr(target.rfind('/') + 1);
   for (int tries = 0; tries < 100; ++tries) {
-    name = folder + "/." + base + "." + std::to_string(random() % 1000000) + ".tmp";
+    name = FolderOf(target) + "/." + BaseName(target) + "." + std::to_string(random() % 1000000) + ".tmp";
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+// The temporary files that runs killed while they wrote Target left beside it. Called under
+// Target's lock, which any run that writes one holds; each is locked before it goes, too.
+void RemoveLeftTemporaries(const std::string& target) {
+  const std::string prefix = "." + BaseName(target) + ".";
+  DIR* folder = opendir(FolderOf(target).c_str());
+  if (!folder) return;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - 4, 4, ".tmp") != 0 ||
+        name.find_first_not_of("0123456789", prefix.size()) != name.size() - 4)
+      continue;
+    const std::string path = FolderOf(target) + "/" + name;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlink(path.c_str());
+    close(fd);
+  }
+  closedir(folder);
 }
 
 }  // namespace
@@ -121,6 +143,7 @@ LockedFile::LockedFile(const std::string& path) : Target(FollowLinks(path)) {
     close(Fd);
     Fd = -1;
   }
+  RemoveLeftTemporaries(Target);
   FileBytes read = ReadOpenFile(Fd);
   if (!read.Error.empty()) Problem = path + ": " + read.Error;
   Contents = std::move(read.Bytes);

@@ -1,6 +1,7 @@
 // The user's files as the tool writes them: whole or not at all. The new text goes to a
 // temporary file in the same folder, is flushed to the disk and renamed over the old file,
-// so that a kill or a full disk leaves the old file or the new one, never a part of one.
+// so that a kill or a full disk leaves the old file or the new one, never a part of one
+// (a kill may leave the temporary file: the next run that writes the file removes it).
 // While a LockedFile lives, no other run of the tool writes that file: they wait for it
 // (an advisory lock, flock), so that a read, its update and its write are one step.
 #pragma once
