@@ -54,6 +54,8 @@ std::string WithoutComments(std::string_view line, bool& inComment) {
   const std::size_t first = line.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   line.remove_prefix(first);
+  // Most lines hold neither a comment nor an escape.
+  if (!inComment && line.find_first_of("!\\") == std::string_view::npos) return Trimmed(line);
   std::string kept;
   std::size_t end = 0;  // of the last token
   for (std::string_view token : LineTokens(line, inComment)) {
