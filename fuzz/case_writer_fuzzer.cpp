@@ -48,7 +48,10 @@ std::vector<std::string> Texts(std::string_view bytes) {
 }
 
 void SameCases(const CaseFile& before, const CaseFile& after) {
-  if (!after.Error.empty()) Lost("its reading");
+  if (!after.Error.empty()) {
+    std::fprintf(stderr, "%s\n", after.Error.c_str());
+    Lost("its reading");
+  }
   if (after.Cases.size() < before.Cases.size()) Lost("a case");
   for (std::size_t i = 0; i < before.Cases.size(); ++i) {
     if (after.Cases[i].Name != before.Cases[i].Name) Lost("a case's name");

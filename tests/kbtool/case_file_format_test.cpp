@@ -65,6 +65,9 @@ TEST(CaseFileFormat, AnUpdateKeepsEveryOtherByte) {
       {"a comment that runs on after the case's last line",
        "case: a\n  x = 1 ! a note\n  over lines !\n",
        "case: a\n  x = 1 ! a note\n  !\n  expect: g = new \\!\n  !\n  over lines !\n"},
+      {"a comment after indenting tabs",
+       "\t! a note\n over lines !\ncase: a\n  x = 1\n",
+       "\t! a note\n over lines !\ncase: a\n  x = 1\n  expect: g = new \\!\n"},
       {"an exclamation mark inside a value is no comment",
        "case: a\n  expect: g = stop now!\n", "case: a\n  expect: g = new \\!\n"},
   };

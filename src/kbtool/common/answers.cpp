@@ -51,9 +51,7 @@ std::string_view Unescaped(std::string_view word) {
 // Line with its comments passed over by the scanner's rules, each a blank, and its
 // escapes resolved; tabs indent as blanks do (elsewhere a tab is part of a word).
 std::string WithoutComments(std::string_view line, bool& inComment) {
-  const std::size_t first = line.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  line.remove_prefix(first);
+  line = Unindented(line);
   // Most lines hold neither a comment nor an escape.
   if (!inComment && line.find_first_of("!\\") == std::string_view::npos) return Trimmed(line);
   std::string kept;
@@ -68,6 +66,11 @@ std::string WithoutComments(std::string_view line, bool& inComment) {
 }
 
 }  // namespace
+
+std::string_view Unindented(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  return first == std::string_view::npos ? std::string_view() : line.substr(first);
+}
 
 SourceText SourceTextOf(const std::string& path, std::string_view bytes) {
   SourceText text;

@@ -45,6 +45,10 @@ std::string EncodedLine(const SourceText& file, std::string_view line);
 // back otherwise: a code page 437 file whose bytes have come to look like UTF-8.
 std::string Recoded(const SourceText& file, std::string bytes);
 
+// Line without the blanks and tabs that indent it: as the scanner's rules take it in such
+// a file (elsewhere a tab is part of a word).
+std::string_view Unindented(std::string_view line);
+
 // Line without its leading and trailing blanks.
 std::string Trimmed(std::string_view line);
 

@@ -152,12 +152,13 @@ std::string Indented(const std::string& text) {
   return "  " + text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// InComment is the state at the line's start, and then at its end.
-LineComments CommentsOf(const std::string& raw, bool& inComment) {
+// Line is in code page 437, as the reader took it; InComment is the state at the line's
+// start, and then at its end.
+LineComments CommentsOf(const std::string& line, bool& inComment) {
   const bool closes = inComment;
-  std::string kept = raw;
-  for (std::string_view token : LineTokens(raw, inComment))
-    kept.replace(static_cast<std::size_t>(token.data() - raw.data()), token.size(), token.size(), Blank);
+  std::string kept = line;
+  for (std::string_view token : LineTokens(Unindented(line), inComment))
+    kept.replace(static_cast<std::size_t>(token.data() - line.data()), token.size(), token.size(), Blank);
   const std::size_t split = closes ? kept.find(CommentMark) + 1 : 0;
   return {Indented(kept.substr(0, split)), Indented(kept.substr(split))};
 }
@@ -182,8 +183,9 @@ std::string UpdatedFile(const CaseFile& file,
     const int number = static_cast<int>(i) + 1;
     const bool gone = replaced.count(number) > 0;
     const auto at = insertAt.find(number);
-    const LineComments comments = CommentsOf(text.Raw[i], inComment);
-    if (gone && !comments.Closing.empty()) bytes += comments.Closing + text.LineEnd;
+    const LineComments comments =
+        CommentsOf(text.Utf8 ? HostToCp437(text.Raw[i]) : text.Raw[i], inComment);
+    if (gone && !comments.Closing.empty()) bytes += EncodedLine(text, comments.Closing);
     if (!gone) bytes += text.Raw[i] + (at != insertAt.end() && text.Ends[i].empty() ? text.LineEnd : text.Ends[i]);
     if (at != insertAt.end()) {
       // After a line whose comment runs on, the new lines stand between a "!" that closes
@@ -193,7 +195,7 @@ std::string UpdatedFile(const CaseFile& file,
       for (const std::string& line : *at->second) bytes += EncodedLine(text, line);
       if (inside) bytes += "  !" + text.LineEnd;
     }
-    if (gone && !comments.Rest.empty()) bytes += comments.Rest + text.LineEnd;
+    if (gone && !comments.Rest.empty()) bytes += EncodedLine(text, comments.Rest);
   }
   return Recoded(text, std::move(bytes));
 }
