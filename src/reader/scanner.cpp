@@ -45,6 +45,8 @@ void SkipBlanksAndComments(RuleScanner& scanner) {
       }
       ReadRuleLine(scanner);
     }
+    if (LoadListener* listener = CurrentLoadListener())
+      listener->CommentRead(openLine, openColumn, LineNumber, ColumnInLine(scanner, close));
     scanner.Line.Delete(close + 1);
   }
 }
@@ -72,7 +74,7 @@ void NextToken(RuleScanner& scanner) {
   if (LoadListener* listener = CurrentLoadListener()) listener->TokenTaken(scanner.Token, LineNumber, column);
 }
 
-std::vector<std::string_view> LineTokens(std::string_view line, bool& inComment) {
+std::vector<std::string_view> ScanLineTokens(std::string_view line, bool& inComment) {
   std::vector<std::string_view> tokens;
   std::size_t at = 0;
   while (at < line.size()) {

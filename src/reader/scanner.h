@@ -1,7 +1,6 @@
 // The rule file scanner: lines, tokens, comments and the parsing-error report.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,16 +30,6 @@ inline constexpr CharSet WordDelimiters(" &(),.=?");
 
 inline constexpr int ReadBufferSize = 4096;
 
-// The words that open a statement, in lower case (a keyword is read in any case), and the
-// one that divides a rule's premises from its conclusions.
-inline constexpr std::array<std::string_view, 4> StatementKeywords = {"goal", "if", "prompt", "intro"};
-inline constexpr std::string_view ThenKeyword = "then";
-constexpr bool IsStatementKeyword(std::string_view lowerCase) {
-  for (std::string_view keyword : StatementKeywords)
-    if (keyword == lowerCase) return true;
-  return false;
-}
-
 // The length of the token at the start of Rest, which does not begin with a blank: a
 // punctuation mark alone, or a word up to the next blank or punctuation mark.
 constexpr int TokenLength(std::string_view rest) {
@@ -54,7 +43,7 @@ constexpr int TokenLength(std::string_view rest) {
 // The tokens of a line held in memory (the tool's case and answers files) by the rules
 // NextToken reads a rule file with: comments are passed over, and one still open at the
 // line's end goes on at the next line (InComment).
-std::vector<std::string_view> LineTokens(std::string_view line, bool& inComment);
+std::vector<std::string_view> ScanLineTokens(std::string_view line, bool& inComment);
 
 // Everything the scanner and the statement parsers share while a file loads.
 struct RuleScanner {

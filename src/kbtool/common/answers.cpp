@@ -56,7 +56,7 @@ std::string WithoutComments(std::string_view line, bool& inComment) {
   if (!inComment && line.find_first_of("!\\") == std::string_view::npos) return Trimmed(line);
   std::string kept;
   std::size_t end = 0;  // of the last token
-  for (std::string_view token : LineTokens(line, inComment)) {
+  for (std::string_view token : ScanLineTokens(line, inComment)) {
     const std::string_view between = line.substr(end, static_cast<std::size_t>(token.data() - line.data()) - end);
     kept += between.find_first_not_of(Blank) == std::string_view::npos ? std::string(between) : " ";
     kept += Unescaped(token);

@@ -1,8 +1,8 @@
 #include "kbtool/common/spelling.h"
 
-#include <algorithm>
 #include <array>
 
+#include "kbtool/common/findings.h"
 #include "reader/scanner.h"
 
 Slip OneSlip(std::string_view a, std::string_view b) {
@@ -20,9 +20,8 @@ Slip OneSlip(std::string_view a, std::string_view b) {
 std::string_view MisspeltKeyword(std::string_view word) {
   // A short keyword changed or cut is an everyday word ("it", "the", "when", "goa"); the
   // long ones are misspelt every way.
-  std::array<std::string_view, StatementKeywords.size() + 1> keywords{ThenKeyword};
-  std::copy(StatementKeywords.begin(), StatementKeywords.end(), keywords.begin() + 1);
-  for (std::string_view keyword : keywords) {
+  static constexpr std::array<std::string_view, 5> Keywords = {"if", "then", "prompt", "goal", "intro"};
+  for (std::string_view keyword : Keywords) {
     const Slip slip = OneSlip(keyword, word);
     if (slip == Slip::Swapped || (slip == Slip::Added && keyword.size() > 2) ||
         (slip != Slip::None && keyword.size() > 4))
@@ -37,4 +36,17 @@ std::string Folded(const std::string& text) {
   for (char c : lower.View())
     if (c != ' ' && c != '-') folded += c;
   return folded;
+}
+
+std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates) {
+  // A slip in a word of two letters makes another word, not a misspelling.
+  constexpr std::size_t ShortestSlip = 3;
+  const std::string folded = Folded(word);
+  for (const std::string& candidate : candidates) {
+    if (candidate == word) continue;
+    const std::string other = Folded(candidate);
+    if (other == folded || (folded.size() >= ShortestSlip && OneSlip(other, folded) != Slip::None))
+      return " (did you mean " + Quoted(candidate) + "?)";
+  }
+  return "";
 }

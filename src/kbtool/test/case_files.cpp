@@ -157,7 +157,7 @@ std::string Indented(const std::string& text) {
 LineComments CommentsOf(const std::string& line, bool& inComment) {
   const bool closes = inComment;
   std::string kept = line;
-  for (std::string_view token : LineTokens(Unindented(line), inComment))
+  for (std::string_view token : ScanLineTokens(Unindented(line), inComment))
     kept.replace(static_cast<std::size_t>(token.data() - line.data()), token.size(), token.size(), Blank);
   const std::size_t split = closes ? kept.find(CommentMark) + 1 : 0;
   return {Indented(kept.substr(0, split)), Indented(kept.substr(split))};
