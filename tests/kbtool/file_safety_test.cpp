@@ -388,9 +388,10 @@ TEST(FileSafety, ASignalToTheRunEndsItsWorkers) {
   const std::string file = TempFile("long.cases", FailingCases(20000));
   const pid_t tool = Start({"test", Umbrella, file, "-j4"});
   const std::string children = "/proc/" + std::to_string(tool) + "/task/" + std::to_string(tool) + "/children";
-  for (int waited = 0; waited < 1000; ++waited) {  // until its four workers have started
+  long started = 0;
+  for (int waited = 0; waited < 6000 && started < 4; ++waited) {  // its four workers, 60 s at most
     const std::string pids = FileText(children);
-    if (std::count(pids.begin(), pids.end(), ' ') == 4) break;
+    started = std::count(pids.begin(), pids.end(), ' ');
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   kill(tool, SIGTERM);
@@ -401,6 +402,7 @@ TEST(FileSafety, ASignalToTheRunEndsItsWorkers) {
   for (pid_t pid; (pid = waitpid(-1, &status, 0)) > 0; ++workers)
     EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "worker " << pid << " ran on";
   prctl(PR_SET_CHILD_SUBREAPER, 0);
+  ASSERT_EQ(started, 4) << "the workers did not start";
   EXPECT_EQ(workers, 4);
 }
 
