@@ -60,6 +60,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   while (!args.Done() && args.Error.empty()) {
     if (args.Flag("--help") || args.Flag("-h")) {
       std::fputs(Help, stdout);
+      std::fputs(SharedExitCodesHelp, stdout);
       return 0;
     } else if (std::optional<std::string> output = args.Option("--output")) {
       options.Output = *output;

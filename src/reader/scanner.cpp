@@ -82,18 +82,35 @@ void NextToken(RuleScanner& scanner) {
   SkipBlanks(scanner);
   if (LineTaken(scanner) || line[scanner.Taken] == CommentMark) SkipBlanksAndComments(scanner);
   const char* rest = line.Data() + scanner.Taken;
-  const char* end = line.Data() + line.Length();
-  const char* after = rest;
-  if (after < end && SingleCharTokens.Contains(*after)) {
-    ++after;
-  } else {
-    while (after < end && !WordDelimiters.Contains(*after)) ++after;
-  }
-  scanner.Token.Assign(std::string_view(rest, static_cast<std::size_t>(after - rest)));
+  const int length = TokenLength(std::string_view(rest, static_cast<std::size_t>(line.Length() - scanner.Taken)));
+  scanner.Token.Assign(std::string_view(rest, static_cast<std::size_t>(length)));
   LoadListener* listener = CurrentLoadListener();
   const std::int32_t column = listener ? ColumnInLine(scanner, 0) : 0;
-  scanner.Taken = static_cast<std::int32_t>(after - line.Data());
+  scanner.Taken += length;
   if (listener) listener->TokenTaken(scanner.Token, LineNumber, column);
+}
+
+std::vector<std::string_view> ScanLineTokens(std::string_view line, bool& inComment) {
+  std::vector<std::string_view> tokens;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    if (inComment) {
+      const std::size_t close = line.find(CommentMark, at);
+      if (close == std::string_view::npos) break;
+      inComment = false;
+      at = close + 1;
+    } else if (line[at] == Blank) {
+      ++at;
+    } else if (line[at] == CommentMark) {
+      inComment = true;
+      ++at;
+    } else {
+      const std::size_t length = static_cast<std::size_t>(TokenLength(line.substr(at)));
+      tokens.push_back(line.substr(at, length));
+      at += length;
+    }
+  }
+  return tokens;
 }
 
 void ReportLoadFailure(const LoadFailure& failure) {
