@@ -16,7 +16,7 @@
 #include "kbtool/common/knowledge_base.h"
 #include "kbtool/common/load_errors.h"
 #include "kbtool/publish/page.h"
-#include "kbtool/publish/whole_file.h"
+#include "kbtool/common/file_writes.h"
 
 namespace {
 
@@ -132,6 +132,6 @@ int PublishCommand(int argc, char** argv) {
   const std::string filled = FilledPage(*page, std::filesystem::path(options.File).filename().string(), *bytes);
   if (filled.empty()) return Fail(*place + ": not a Quimbrel page (it has no place for a rule file)");
   if (const std::string failure = WriteWholeFile(options.Output, filled); !failure.empty())
-    return Fail(options.Output + ": " + failure);
+    return Fail(failure);
   return 0;
 }

@@ -185,3 +185,9 @@ std::string LockedFile::Replace(std::string_view bytes) {
   Contents.assign(bytes);
   return "";
 }
+
+std::string WriteWholeFile(const std::string& path, std::string_view content) {
+  LockedFile file(path);
+  if (!file.Error().empty()) return file.Error();
+  return file.Replace(content);
+}

@@ -34,3 +34,7 @@ class LockedFile {
   int FolderFd = -1;   // while the file does not exist: its folder, locked for the creation
   std::string Contents, Problem;
 };
+
+// A file that no update reads: written whole, under the lock. Empty when done; otherwise
+// why, and the file is as it was.
+std::string WriteWholeFile(const std::string& path, std::string_view content);
