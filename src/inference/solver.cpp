@@ -143,3 +143,13 @@ void AssertValue(const Text& name, const Text& value) {
 }
 
 Rule* RuleNumbered(std::int32_t number) { return kb_index::RuleNumbered(number); }
+
+void ResetConsultation() {
+  AttributeList.ForEach([](ListNode* n) { n->Done(0); });
+  // From the front: each removal is one step.
+  while (!FiredList.IsEmpty()) {
+    ListNode* first = FiredList.First();
+    FiredList.Remove(first);
+    first->Done(255);
+  }
+}

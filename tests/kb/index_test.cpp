@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "control/consultation.h"
 #include "inference/solver.h"
 #include "kb/records.h"
 #include "platform/dos.h"
