@@ -85,3 +85,5 @@ void DosFileOpen() {
   MachineLock lock;
   TheMachine().Back.Busy(TheMachine());
 }
+
+void DosFileLinesBegin() { DosFileOpen(); }

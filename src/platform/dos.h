@@ -44,7 +44,8 @@ inline constexpr int HeapExhaustedExitCode = 203;
 ExitProcedure SetExitHandler(ExitProcedure handler);
 
 // Calls of the platform's text file services: at each read the break key is noticed, as
-// DOS with break checking on notices it there; at an open the screen so far is shown,
-// since reading may take a while.
+// DOS with break checking on notices it there; at an open and when the first lines are
+// read the screen so far is shown, since reading may take a while.
 void DosFileRead();
 void DosFileOpen();
+void DosFileLinesBegin();

@@ -88,6 +88,10 @@ std::size_t SizeOf(TextFile& f) { return f.Buffer ? f.BufferSize : sizeof f.Smal
 int PeekByte(TextFile& f) {
   if (f.AtEnd) return -1;
   if (f.Position == f.Filled) {
+    if (!f.Begun) {
+      f.Begun = true;
+      DosFileLinesBegin();
+    }
     f.Position = 0;
     f.Filled = ReadSome(f.Handle, BufferOf(f), SizeOf(f));
     if (f.Filled == 0) {

@@ -20,6 +20,7 @@ struct TextFile {
   std::size_t Position = 0, Filled = 0;
   bool AtEnd = false;  // the physical end or character 26 has been reached
   bool LineCut = false;  // the last line read was longer than a text and lost its rest
+  bool Begun = false;    // the lines have begun to be read
   std::uint8_t Small[128];
 };
 
