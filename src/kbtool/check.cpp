@@ -73,7 +73,10 @@ FileFindings CheckRuleFile(const std::string& file) {
   const TracedLoad load(file);
   FileFindings findings{.File = file, .Lines = load.Trace.Lines};
   CheckLoad(load.Trace, load.Outcome, findings);
-  if (load.Outcome.ExitCode == 0) CheckRules(load.Kb, findings);
+  if (load.Outcome.ExitCode == 0) {
+    CheckRules(load.Kb, findings);
+    CheckCodePage(load.Trace, load.Kb, findings);
+  }
   findings.Sort();
   return findings;
 }

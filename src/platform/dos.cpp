@@ -37,22 +37,22 @@ int ParamCount() {
   return static_cast<int>(TheMachine().Arguments.size());
 }
 
-Text ParamStr(int index) { return Text(ParamString(index)); }
+Text ParamStr(int index) { return Text(HostToCp437(ParamString(index))); }
 
-Text GetEnv(const char* name) { return Text(GetEnvString(name)); }
+Text GetEnv(const char* name) { return Text(HostToCp437(GetEnvString(name))); }
 
 std::string ParamString(int index) {
   MachineLock lock;
   const auto& args = TheMachine().Arguments;
   if (index < 1 || index > static_cast<int>(args.size())) return {};
-  return HostToCp437(args[index - 1]);
+  return args[index - 1];
 }
 
 std::string GetEnvString(const char* name) {
   MachineLock lock;
   const auto& env = TheMachine().Environment;
   auto it = env.find(name);
-  return it == env.end() ? std::string() : HostToCp437(it->second);
+  return it == env.end() ? std::string() : it->second;
 }
 
 // The heap is the program flow's alone: no back end touches it while the program runs

@@ -25,7 +25,8 @@ int ParamCount();
 Text ParamStr(int index);
 // An environment variable as code page 437 text; empty when it is not set.
 Text GetEnv(const char* name);
-// The same, whole: file names may be longer than a Text holds.
+// The same, whole and in the host's own bytes, as file names need them: a name may be
+// longer than a Text holds and hold characters that the code page lacks.
 std::string ParamString(int index);
 std::string GetEnvString(const char* name);
 

@@ -32,7 +32,7 @@ inline constexpr int ReadBufferSize = 4096;
 // Everything the scanner and the statement parsers share while a file loads.
 struct RuleScanner {
   std::uint8_t* ReadBuffer = nullptr;  // ReadBufferSize bytes while loading
-  std::string FileName;                // whole, in code page 437: paths outgrow a Text
+  std::string FileName;                // whole, in the host's bytes: paths outgrow a Text
   TextFile RuleFile;
   Text Token;  // the current token; empty at the end of input
   Text Line;   // what the current line still holds
