@@ -64,9 +64,12 @@ std::string EndReason(int exitCode, std::size_t heapLimit) {
       return Where() + "reading the file failed" + (why.empty() ? "" : ": " + why) + "\n";
     }
     case HeapExhaustedExitCode: {
-      if (!fileKnown) return "quimbrel: out of memory\n";
-      std::string s = Where() + "out of memory";
-      if (heapLimit) s += ": the knowledge base needs more than " + SizeText(heapLimit);
+      std::string s = fileKnown ? Where() + "out of memory" : "quimbrel: out of memory";
+      if (HostMemoryRefused()) {
+        s += ": the system has no more memory to give";
+      } else if (heapLimit && fileKnown) {
+        s += ": the knowledge base needs more than " + SizeText(heapLimit);
+      }
       return s + "\n";
     }
     default: return {};

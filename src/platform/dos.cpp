@@ -59,9 +59,20 @@ std::string GetEnvString(const char* name) {
 // (the tick handler, the one piece of the program that runs on another flow, allocates
 // nothing), so these services do without the machine lock. A knowledge base of a million
 // rules takes some fifteen million blocks, and the lock would cost more than the heap.
+namespace {
+bool HostRefused = false;
+}  // namespace
+
+bool HostMemoryRefused() { return HostRefused; }
+void NoteHostMemoryRefused(bool refused) { HostRefused = refused; }
+
 void* HeapAlloc(std::size_t size) {
-  void* block = TheMachine().ProgramHeap.Allocate(size);
-  if (!block) Halt(HeapExhaustedExitCode);
+  Heap& heap = TheMachine().ProgramHeap;
+  void* block = heap.Allocate(size);
+  if (!block) {
+    NoteHostMemoryRefused(heap.Limit == 0 || (size <= heap.Limit && heap.BytesInUse() <= heap.Limit - size));
+    Halt(HeapExhaustedExitCode);
+  }
   return block;
 }
 

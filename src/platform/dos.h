@@ -30,11 +30,16 @@ Text GetEnv(const char* name);
 std::string ParamString(int index);
 std::string GetEnvString(const char* name);
 
-// Heap blocks. Exhaustion ends the program with exit code 203. Only the program flow
-// may use them (not a tick handler): they do without the machine lock.
+// Heap blocks. Exhaustion ends the program with exit code 203, whether the heap reached
+// its limit or the host had no more memory to give (anywhere in the program: the machine
+// ends it the same way). Only the program flow may use them (not a tick handler): they do
+// without the machine lock.
 void* HeapAlloc(std::size_t size);
 void HeapRelease(void* block, std::size_t size);
 inline constexpr int HeapExhaustedExitCode = 203;
+// Whether the last exhaustion was the host's, below the heap's limit.
+bool HostMemoryRefused();
+void NoteHostMemoryRefused(bool refused);
 
 // Ends the program with Code: the exit chain runs, then the program is gone.
 [[noreturn]] void Halt(int code);

@@ -14,6 +14,7 @@
 #include <vector>
 #include <string>
 
+#include "control/end_reason.h"
 #include "platform/cp437.h"
 #include "platform/textfile.h"
 #include "runs.h"
@@ -255,6 +256,7 @@ TEST(NoReadableFile, AFailingReadEndsAtOnceWithTheGoodbyeScreen) {
   RunResult r = RunHeadless({.Args = {"/proc/self/mem"}}, {keys::Snap(), keys::Esc()}, ProgramMain);
   ExpectOrderlyEnd(r, ReadFaultExitCode);
   EXPECT_TRUE(r.Snapshots.empty()) << "no key is awaited";
+  EXPECT_EQ(EndReason(r.ExitCode, 0), "quimbrel: /proc/self/mem: reading the file failed: Input/output error\n");
 }
 
 int OpenDescriptors() {
