@@ -45,6 +45,7 @@ const FixtureCase FixtureCases[] = {
     {"no-goal.rules", {"0:0 error no-goal", "2:1 warning skipped-words"}},
     {"unclosed-comment.rules", {"4:4 warning single-answer", "5:1 warning unclosed-comment"}},
     {"long-line.rules", {"5:256 warning long-line"}},
+    {"code-page.rules", {"3:34 warning code-page", "5:43 warning code-page", "7:4 warning code-page"}},
     {"intro-full-stop.rules", {"2:34 warning intro-full-stop"}},
     {"intro-to-the-end.rules", {"0:0 error no-goal", "3:1 warning intro-full-stop"}},
     {"goal-not-concluded.rules", {"2:7 warning goal-not-concluded"}},

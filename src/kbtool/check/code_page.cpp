@@ -51,23 +51,50 @@ std::string CharacterText(char32_t c) {
   return s;
 }
 
+// "€" or "к", "о" and "т": the characters, each once, in the order met.
+std::string CharactersText(const std::vector<char32_t>& characters) {
+  std::string text;
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    if (i > 0) text += i + 1 == characters.size() ? " and " : ", ";
+    text += "\"" + CharacterText(characters[i]) + "\"";
+  }
+  return text;
+}
+
 }  // namespace
 
 void CheckCodePage(const LoadTrace& trace, const KbCopy& kb, FileFindings& findings) {
   if (trace.StandIns.empty()) return;
   const std::vector<ShownPart> parts = PartsOf(trace, kb);
-  const ShownPart* told = nullptr;
+  // Each part that the screen shows with stand-ins, told once however often the file
+  // names it: where it first stands, and the characters it lacks.
+  struct Told {
+    Position At;
+    std::vector<char32_t> Characters;
+  };
+  std::vector<std::pair<const ShownPart*, Told>> told;
   for (const StoodIn& s : trace.StandIns) {
     auto after = std::upper_bound(parts.begin(), parts.end(), s.At,
                                   [](const Position& at, const ShownPart& p) { return Before(at, p.At); });
     if (after == parts.begin()) continue;
     const ShownPart& part = *(after - 1);
     // In a comment, between statements or in a prompt that a later one replaced: never shown.
-    if (&part == told || part.Text.find(StandInChar) == std::string::npos) continue;
-    told = &part;
-    findings.Add(s.At, Severity::Warning, "code-page",
-                 "\"" + CharacterText(s.Character) + "\" is not in the screen's code page (437): " + part.What +
-                     " is shown as " + Quoted(part.Text) + ", with " + Quoted(std::string(1, StandInChar)) +
-                     " in its place");
+    if (part.Text.find(StandInChar) == std::string::npos) continue;
+    auto same = std::find_if(told.begin(), told.end(), [&](const auto& t) {
+      return t.first->What == part.What && t.first->Text == part.Text;
+    });
+    if (same == told.end()) {
+      told.push_back({&part, {s.At, {}}});
+      same = told.end() - 1;
+    }
+    std::vector<char32_t>& characters = same->second.Characters;
+    if (std::find(characters.begin(), characters.end(), s.Character) == characters.end()) characters.push_back(s.Character);
+  }
+  for (const auto& [part, t] : told) {
+    const bool one = t.Characters.size() == 1;
+    findings.Add(t.At, Severity::Warning, "code-page",
+                 CharactersText(t.Characters) + (one ? " is" : " are") + " not in the screen's code page (437): " +
+                     part->What + " is shown as " + Quoted(part->Text) + ", with " + Quoted(std::string(1, StandInChar)) +
+                     (one ? " in its place" : " in their places"));
   }
 }
