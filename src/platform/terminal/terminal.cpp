@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "platform/dos.h"
 #include "platform/terminal/give_back.h"
 
 using namespace give_back;
@@ -79,6 +81,12 @@ int TerminalBackend::Run(Machine& m, void (*entry)()) {
   int code;
   try {
     code = RunProgram(m, entry);
+  } catch (const std::bad_alloc&) {
+    // Past the program's own end (its exit chain, the last frame): the same end, told by
+    // the caller as the program's.
+    Abandon();
+    NoteHostMemoryRefused(true);
+    return HeapExhaustedExitCode;
   } catch (const std::exception& e) {
     return Failed(e.what());
   } catch (...) {
@@ -95,14 +103,18 @@ int TerminalBackend::Run(Machine& m, void (*entry)()) {
 
 // The program failed inside: the terminal first, then the reason.
 int TerminalBackend::Failed(const char* what) {
-  Stop();
-  GiveBack(Screen.Leave(), DrainLimitMs);
+  Abandon();
   if (what) {
     std::fprintf(stderr, "quimbrel: internal error: %s\n", what);
   } else {
     std::fputs("quimbrel: internal error\n", stderr);
   }
   return InternalErrorExitCode;
+}
+
+void TerminalBackend::Abandon() {
+  Stop();
+  GiveBack(Screen.Leave(), DrainLimitMs);
 }
 
 void TerminalBackend::Stop() {

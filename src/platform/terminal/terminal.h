@@ -50,6 +50,7 @@ class TerminalBackend : public Backend {
   void TakeBack();
   void GiveBack(const std::string& last, int limitMs);
   int Failed(const char* what);
+  void Abandon();  // the event thread stopped and the terminal given back, the screen left as it is
   void EventLoop();
   void Command(std::uint8_t command);
   void RunPendingCommands();
