@@ -186,6 +186,7 @@ TEST(TerminalKeys, ASequenceTooLongForAKeyIsSwallowedWholeHoweverItArrives) {
     const Case cases[] = {
         {"ended by its final byte", csi + "xa", {P(keys::Char('a'))}},
         {"broken off by Enter", csi + "\ra", {P(keys::Enter()), P(keys::Char('a'))}},
+        {"broken off by a parameter after an intermediate", csi + "#:a", {P(keys::Char(':')), P(keys::Char('a'))}},
         {"unfinished", csi, {}},
     };
     for (const Case& c : cases) {

@@ -176,11 +176,16 @@ std::size_t KeyDecoder::DecodeOne(bool final, std::vector<KeyEvent>& out) {
   std::string_view s = Pending;
   auto c = static_cast<unsigned char>(s[0]);
 
-  if (Swallowing) {
-    if (IsParameter(c) || IsIntermediate(c)) return 1;
-    Swallowing = false;
-    if (IsFinal(c)) return 1;
-    // broken off by a control: the control is a key
+  if (Swallowing != Swallow::None) {
+    if (Swallowing == Swallow::Parameters && IsParameter(c)) return 1;
+    if (IsIntermediate(c)) {
+      Swallowing = Swallow::Intermediates;
+      return 1;
+    }
+    const bool final = IsFinal(c);
+    Swallowing = Swallow::None;
+    if (final) return 1;
+    // broken off by any other byte, which is decoded as itself
   }
 
   if (c == 0x1B) {
@@ -211,7 +216,7 @@ std::size_t KeyDecoder::DecodeOne(bool final, std::vector<KeyEvent>& out) {
       if (i == s.size()) {
         if (final) return s.size();
         if (!tooLong) return 0;  // unfinished: wait for its end
-        Swallowing = true;
+        Swallowing = endParams < i ? Swallow::Intermediates : Swallow::Parameters;
         return s.size();
       }
       auto last = static_cast<unsigned char>(s[i]);
@@ -290,5 +295,5 @@ void KeyDecoder::Feed(std::string_view bytes, Clock::time_point now, std::vector
 void KeyDecoder::Expire(Clock::time_point now, std::vector<KeyEvent>& out) {
   if (!Waiting() || now < Deadline()) return;
   Drain(true, out);
-  Swallowing = false;  // what follows a pause is new
+  Swallowing = Swallow::None;  // what follows a pause is new
 }

@@ -35,7 +35,7 @@ class KeyDecoder {
       : Erase(erase), Charset(std::move(charset)) {}
 
   void Feed(std::string_view bytes, Clock::time_point now, std::vector<KeyEvent>& out);
-  bool Waiting() const { return !Pending.empty() || Swallowing; }
+  bool Waiting() const { return !Pending.empty() || Swallowing != Swallow::None; }
   Clock::time_point Deadline() const { return LastByte + EscTimeout; }
   // Settles what is unfinished when its deadline has passed at Now.
   void Expire(Clock::time_point now, std::vector<KeyEvent>& out);
@@ -48,7 +48,9 @@ class KeyDecoder {
   std::uint8_t Erase;
   TerminalCharset Charset;
   std::string Pending;
-  bool Swallowing = false;  // inside a sequence too long to be a key, until its end
+  // Inside a sequence too long to be a key, until its end: in its parameters, or in the
+  // intermediate bytes after them.
+  enum class Swallow : std::uint8_t { None, Parameters, Intermediates } Swallowing = Swallow::None;
   Clock::time_point LastByte{};
 };
 
