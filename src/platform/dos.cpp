@@ -89,6 +89,7 @@ ExitProcedure SetExitHandler(ExitProcedure handler) {
 
 void DosFileRead() {
   MachineLock lock;
+  TheMachine().Back.Working(TheMachine());
   CheckBreak(TheMachine());
 }
 

@@ -179,10 +179,11 @@ TEST(CommandLine, ARuleFileNamedInAnyCharactersOpensFromEachWay) {
     if (!way.Typed.empty()) {
       ASSERT_TRUE(t.WaitFor([&] { return t.Row(18).find("rule file?") != std::string::npos; })) << Dump(t);
       t.Type(way.Typed);
-      ASSERT_TRUE(t.WaitFor([&] { return t.Row(18).find("price \u25A0.rules") != std::string::npos; })) << Dump(t);
     }
     ASSERT_TRUE(t.WaitFor([&] { return t.Row(3).find("Is the price in \u25A0 or in dollars?") != std::string::npos; }))
         << Dump(t);
+    // The name as the echo and the loading line showed it, however briefly.
+    EXPECT_NE(t.Output.find("\u25A0.rules"), std::string::npos);
     t.Type("\x03");
     ASSERT_TRUE(t.WaitForEnd());
     EXPECT_EQ(ExitCode(t), 255);

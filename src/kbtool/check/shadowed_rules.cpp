@@ -90,6 +90,7 @@ void Report(const KbCopy& kb, const RuleCopy& later, const RuleCopy& earlier, in
                           ConclusionText(name, theirs) + " where this rule concludes " + ConclusionText(name, mine));
   }
   f->AddNote(earlier.At, other + " is here");
+  f->SetAbout({AboutRule(later.Number), AboutRule(earlier.Number)});
 }
 
 }  // namespace

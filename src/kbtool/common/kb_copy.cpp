@@ -94,6 +94,9 @@ KbCopy CopyKnowledgeBase(const LoadTrace& trace) {
   return kb;
 }
 
-TracedLoad::TracedLoad(const std::string& file) {
-  Outcome = WithKnowledgeBase(file, &Trace, [&] { Kb = CopyKnowledgeBase(Trace); });
+TracedLoad::TracedLoad(const std::string& file, const std::function<void(const KbCopy&)>& whileStanding) {
+  Outcome = WithKnowledgeBase(file, &Trace, [&] {
+    Kb = CopyKnowledgeBase(Trace);
+    if (whileStanding) whileStanding(Kb);
+  });
 }

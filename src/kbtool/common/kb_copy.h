@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -52,9 +53,10 @@ std::string RuleText(const RuleCopy& rule);
 // Copies the program's lists as they stand after a load that Trace heard.
 KbCopy CopyKnowledgeBase(const LoadTrace& trace);
 
-// A rule file loaded by the program's reader with a trace, and copied while it stood.
+// A rule file loaded by the program's reader with a trace, and copied while it stood;
+// WhileStanding, when given, runs on the copy before the knowledge base goes.
 struct TracedLoad {
-  explicit TracedLoad(const std::string& file);
+  explicit TracedLoad(const std::string& file, const std::function<void(const KbCopy&)>& whileStanding = {});
   LoadTrace Trace;
   LoadOutcome Outcome;
   KbCopy Kb;  // empty unless it loaded
