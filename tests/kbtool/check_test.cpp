@@ -119,7 +119,7 @@ TEST(CheckCommand, PrintsEachFindingWithItsSourceLineAndASummary) {
   const ToolRun r = RunTool({"check", file});
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Out,
-            file + ":5:54: warning: rule 1 has no full stop: the rule statement at line 6 is read as part of the "
+            file + ":5:54: warning: rule 1 has no full stop: the rule at line 6 is read as part of the "
                    "value of \"fault\" [swallowed-statement]\n"
                    "     5 | if sound = silent & lights = dim then fault = battery\n"
                    "       |                                                      ^\n" +
@@ -140,12 +140,12 @@ TEST(Check, MessagesNameTheEffect) {
     const char* Says;
   } cases[] = {
       {"then-missing.rules", "rule 2 lacks \"then\" or an \"&\" before \"advice\": the value of \"fault\" runs on over "
-                             "\"advice = fit new pads\" and the rule statement at line 6"},
+                             "\"advice = fit new pads\" and the rule at line 6"},
       {"prompt-question-mark.rules", "prompt for \"sound\" has no \"?\": its text runs on to the \"?\" at line 4, over "
                                      "the prompt statement at line 4"},
       {"not-equal.rules", "\"!\" begins a comment: there is no \"!=\""},
-      {"comment-pairs.rules", "it runs to the \"!\" at line 6, which opened the next comment, and the rule "
-                              "statement at line 5 in it is not read"},
+      {"comment-pairs.rules", "it runs to the \"!\" at line 6, which opened the next comment, and the rule at "
+                              "line 5 in it is not read"},
       {"value-full-stop.rules", "the value of \"pressure\" in rule 1 is \"4 . 5 bar\""},
       {"value-full-stop.rules", "ends rule 2 after \"pump to 4\", and \"5 bar .\" after it is passed over"},
       {"ampersand-in-value.rules", "this \"&\" ends the value of \"advice\" at \"fit new pads\", so \"bed them in\" "
@@ -171,7 +171,7 @@ TEST(CheckCommand, ErrorsNameTheStatementAndTheLineTheProgramReports) {
   const std::string file = Fixtures + "prompt-to-the-end.rules";
   const ToolRun r = RunTool({"check", file});
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_NE(r.Out.find(file + ":5:1: error: prompt starting at line 5 has no closing \"?\": it runs to the end of "
+  EXPECT_NE(r.Out.find(file + ":5:1: error: prompt statement starting at line 5 has no closing \"?\": it runs to the end of "
                               "the file [parse-error]\n"),
             std::string::npos)
       << r.Out;
