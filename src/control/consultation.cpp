@@ -11,6 +11,7 @@
 #include "reader/loader.h"
 #include "screen/keyboard.h"
 #include "screen/regions.h"
+#include "screen/windows.h"
 
 namespace {
 
@@ -23,8 +24,6 @@ char UpCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' 
 char ReadAnswer() { return UpCase(ReadChar()); }
 
 }  // namespace
-
-void SetConsultationWindow() { SetTextWindow(3, 3, 77, 22); }
 
 void RunConsultations() {
   ClearRegion(0x0117, CurrentAttr);
@@ -48,17 +47,6 @@ void RunConsultations() {
     ResetConsultation();
     ClearWindow();
   } while (another == 'Y');
-}
-
-void ResetConsultation() {
-  AttributeList.ForEach([](ListNode* n) { n->Done(0); });
-  kb_index::ConsultationReset();
-  // From the front: each removal is one step.
-  while (!FiredList.IsEmpty()) {
-    ListNode* first = FiredList.First();
-    FiredList.Remove(first);
-    first->Done(255);
-  }
 }
 
 void ShowIntro() {

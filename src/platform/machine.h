@@ -22,6 +22,9 @@ class Machine;
 struct Key {
   std::uint8_t Char = 0;  // character code; 0 for a key without a character
   std::uint8_t Scan = 0;  // scan code, PC scan code set 1
+  // A character typed that code page 437 lacks: Char is its StandInChar, and this the
+  // character, for the services that give the host's own text (ReadHostLine).
+  char32_t Typed = 0;
   friend bool operator==(const Key&, const Key&) = default;
 };
 

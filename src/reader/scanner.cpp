@@ -17,8 +17,12 @@ void ReadRuleLine(RuleScanner& scanner) {
   ReadTextLine(scanner.RuleFile, scanner.Line);
   scanner.LineLength = scanner.Line.Length();
   ++LineNumber;
-  if (LoadListener* listener = CurrentLoadListener())
+  if (LoadListener* listener = CurrentLoadListener()) {
     listener->LineRead(LineNumber, scanner.Line, scanner.RuleFile.LineCut);
+    if (scanner.RuleFile.AnyStoodIn)
+      for (int column = 0; column < scanner.LineLength; ++column)
+        if (const char32_t c = scanner.RuleFile.StoodIn[column]) listener->CharacterStoodIn(LineNumber, column + 1, c);
+  }
 }
 
 std::int32_t ColumnInLine(const RuleScanner& scanner, int position) {

@@ -48,7 +48,7 @@ std::vector<std::string_view> ScanLineTokens(std::string_view line, bool& inComm
 // Everything the scanner and the statement parsers share while a file loads.
 struct RuleScanner {
   std::uint8_t* ReadBuffer = nullptr;  // ReadBufferSize bytes while loading
-  std::string FileName;                // whole, in code page 437: paths outgrow a Text
+  std::string FileName;                // whole, in the host's bytes: paths outgrow a Text
   TextFile RuleFile;
   Text Token;  // the current token; empty at the end of input
   Text Line;   // the current line: what it still holds begins at Taken

@@ -1,4 +1,5 @@
 #include "control/consultation.h"
+#include "inference/solver.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "control/consultation.h"
 #include "control/startup.h"
 #include "inference/solver.h"
 #include "kb/records.h"
