@@ -70,9 +70,10 @@ std::string Counted(int n, const char* what) {
 }  // namespace
 
 FileFindings CheckRuleFile(const std::string& file) {
-  const TracedLoad load(file);
-  FileFindings findings{.File = file, .Lines = load.Trace.Lines};
+  TracedLoad load(file);
+  FileFindings findings{.File = file};
   CheckLoad(load.Trace, load.Outcome, findings);
+  findings.Lines = std::move(load.Trace.Lines);  // kept once: a large file's lines are much of its memory
   if (load.Outcome.ExitCode == 0) CheckRules(load.Kb, findings);
   findings.Sort();
   return findings;

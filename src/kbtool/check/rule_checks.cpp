@@ -90,6 +90,7 @@ void CheckReach(const KbCopy& kb, const Reach& reach, FileFindings& findings) {
 
 void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFindings& findings) {
   std::unordered_map<std::string, std::size_t> names;
+  names.reserve(kb.Attributes.size());
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
     auto [it, fresh] = names.emplace(Folded(kb.Attributes[a].Name), a);
     if (fresh) continue;
@@ -110,7 +111,7 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
   for (const RuleCopy& r : kb.Rules) {
     for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
       for (const ClauseCopy& c : *clauses) {
-        if (seen[c.Pair]) continue;
+        if (seen[c.Pair] || kb.Attributes[c.Attribute].LegalValues.size() < 2) continue;
         seen[c.Pair] = true;
         std::string folded = std::to_string(c.Attribute);
         (folded += '\n') += Folded(c.Value);

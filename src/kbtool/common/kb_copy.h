@@ -49,8 +49,9 @@ struct KbCopy {
 // The rule on one line, as it could be written: "if a = b & c = d then e = f.".
 std::string RuleText(const RuleCopy& rule);
 
-// Copies the program's lists as they stand after a load that Trace heard.
-KbCopy CopyKnowledgeBase(const LoadTrace& trace);
+// Copies the program's lists as they stand after a load that Trace heard. The clauses'
+// places are moved out of Trace: its rules keep their own, and no clause lists.
+KbCopy CopyKnowledgeBase(LoadTrace& trace);
 
 // A rule file loaded by the program's reader with a trace, and copied while it stood.
 struct TracedLoad {
