@@ -70,10 +70,9 @@ std::string Counted(int n, const char* what) {
 }  // namespace
 
 FileFindings CheckRuleFile(const std::string& file) {
-  TracedLoad load(file);
-  FileFindings findings{.File = file};
+  const TracedLoad load(file);
+  FileFindings findings{.File = file, .Lines = load.Trace.Lines};
   CheckLoad(load.Trace, load.Outcome, findings);
-  findings.Lines = std::move(load.Trace.Lines);  // kept once: a large file's lines are much of its memory
   if (load.Outcome.ExitCode == 0) CheckRules(load.Kb, findings);
   findings.Sort();
   return findings;
