@@ -80,6 +80,7 @@ void WriteAttributeNodes(const KbCopy& kb, const Reach& reach, const Part& part,
 // A rule of the part concludes attributes outside it too; only its edges into the part
 // are drawn.
 void WriteRules(const KbCopy& kb, const Reach& reach, const Part& part, std::FILE* to) {
+  std::vector<std::size_t> drawnFor(kb.Attributes.size(), kb.Rules.size());  // the last rule with an edge to it
   for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
     if (!part.Rules[i]) continue;
     const RuleCopy& r = kb.Rules[i];
@@ -87,11 +88,9 @@ void WriteRules(const KbCopy& kb, const Reach& reach, const Part& part, std::FIL
     std::fprintf(to, "  %s [label=%s, shape=box, fontsize=9, margin=\"0.04,0.02\", tooltip=%s%s];\n",
                  RuleNode(r).c_str(), RuleLabel(r).c_str(),
                  DotString(RuleText(r)).c_str(), grey.c_str());
-    std::vector<int> concluded;
     for (const ClauseCopy& c : r.Conclusions) {
-      if (!part.Attributes[c.Attribute] || std::find(concluded.begin(), concluded.end(), c.Attribute) != concluded.end())
-        continue;
-      concluded.push_back(c.Attribute);
+      if (!part.Attributes[c.Attribute] || drawnFor[c.Attribute] == i) continue;
+      drawnFor[c.Attribute] = i;
       std::fprintf(to, "  %s -> %s [label=%s, dir=back%s];\n", AttributeNode(c.Attribute).c_str(), RuleNode(r).c_str(),
                    DotString(c.Value).c_str(), grey.c_str());
     }
@@ -165,6 +164,7 @@ void WriteTree(const KbCopy& kb, int from, std::FILE* to) {
     // Each attribute and each rule is unfolded where it first comes; later rows refer to
     // it, so that what the tree writes grows with the file and not with its paths.
     std::vector<bool> shownAttributes(kb.Attributes.size()), shownRules(kb.Rules.size());
+    std::vector<int> namedBy(kb.Attributes.size(), -1);  // the rule whose premises last named it
     std::vector<TreeRow> stack{{false, root, 0}};
     while (!stack.empty()) {
       const TreeRow row = stack.back();
@@ -176,8 +176,11 @@ void WriteTree(const KbCopy& kb, int from, std::FILE* to) {
         if (again) continue;
         shownRules[row.Index] = true;
         std::vector<int> named;
-        for (const ClauseCopy& c : r.Premises)
-          if (std::find(named.begin(), named.end(), c.Attribute) == named.end()) named.push_back(c.Attribute);
+        for (const ClauseCopy& c : r.Premises) {
+          if (namedBy[c.Attribute] == row.Index) continue;
+          namedBy[c.Attribute] = row.Index;
+          named.push_back(c.Attribute);
+        }
         for (auto it = named.rbegin(); it != named.rend(); ++it) stack.push_back({false, *it, row.Depth + 1});
         continue;
       }
