@@ -55,15 +55,16 @@ struct Cube {
 
 // Whether the cubes hold for every answer to the closed questions they name, where a
 // premise on any other attribute may fail. Used collects the rules that hold at the
-// ends; Steps bounds the search, which then gives up.
+// ends; Steps bounds the work (each premise carried to a smaller search is one), and
+// the search gives up past it or past MaxDepth questions.
 class CoverSearch {
  public:
   CoverSearch(const KbCopy& kb, int steps) : Kb(kb), Steps(steps) {}
   std::vector<int> Used;
   std::vector<int> Asked;  // the closed questions split on
 
-  bool Covers(const std::vector<Cube>& cubes) {
-    if (--Steps < 0 || cubes.empty()) return false;
+  bool Covers(const std::vector<Cube>& cubes, int depth = 0) {
+    if (--Steps < 0 || depth > MaxDepth || cubes.empty()) return false;
     for (const Cube& c : cubes) {
       if (!c.Needs.empty()) continue;
       Used.push_back(c.Rule);
@@ -78,16 +79,19 @@ class CoverSearch {
     // An answer that no cube needs leaves only the cubes that need none; they are among
     // those left by every other answer, so that answer alone decides.
     const AttributeCopy& attribute = Kb.Attributes[split];
-    if (!Closed(attribute) || values.size() < attribute.LegalValues.size()) return Covers(Restricted(cubes, split, -1));
+    if (!Closed(attribute) || values.size() < attribute.LegalValues.size())
+      return Covers(Restricted(cubes, split, -1), depth + 1);
     if (std::find(Asked.begin(), Asked.end(), split) == Asked.end()) Asked.push_back(split);
     for (int value : values)
-      if (!Covers(Restricted(cubes, split, value))) return false;
+      if (!Covers(Restricted(cubes, split, value), depth + 1)) return false;
     return true;
   }
 
  private:
+  static constexpr int MaxDepth = 32;
+
   // The cubes that hold when Attribute has the value of Pair (-1: a value none needs).
-  static std::vector<Cube> Restricted(const std::vector<Cube>& cubes, int attribute, int pair) {
+  std::vector<Cube> Restricted(const std::vector<Cube>& cubes, int attribute, int pair) {
     std::vector<Cube> left;
     for (const Cube& c : cubes) {
       Cube kept{c.Rule, {}};
@@ -96,6 +100,7 @@ class CoverSearch {
         if (need->Attribute != attribute) kept.Needs.push_back(need);
         else holds = holds && need->Pair == pair;
       }
+      Steps -= static_cast<int>(kept.Needs.size());
       if (holds) left.push_back(std::move(kept));
     }
     return left;
@@ -108,7 +113,7 @@ class CoverSearch {
 // Earlier rules looked at for a cover, nearest first, and the search's bound: a rule
 // costs a bounded amount of work however many rules come before it.
 constexpr std::size_t CoverWindow = 64;
-constexpr int CoverSteps = 4096;
+constexpr int CoverSteps = 1 << 14;
 
 // What comes before a rule for one attribute.
 struct Shadow {
