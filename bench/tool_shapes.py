@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """quimbrel-kb's check, graph, run and test on the shapes of bench/shapes.py at N, 2N and
 4N: instructions counted by callgrind (children included, for test's workers), or with
---rss the wall time and peak resident memory of plain runs; prints a Markdown table whose
+--rss the wall time (user and system time beside it) and peak resident memory of plain
+runs, with the memory over N; prints a Markdown table whose
 steps are each size's figure over the one before (linear work gives 2.0x).
 
 Usage: bench/tool_shapes.py BUILD_DIR [--before OTHER_BUILD_DIR] [--n 25000]
@@ -49,13 +50,14 @@ def instructions(argv, folder, timeout, n):
 
 def resident(argv, folder, timeout, n):
     try:
-        p = subprocess.run(["/usr/bin/time", "-f", "%e %M %x"] + argv, stdout=subprocess.DEVNULL,
+        p = subprocess.run(["/usr/bin/time", "-f", "%e %U %S %M %x"] + argv, stdout=subprocess.DEVNULL,
                            stderr=subprocess.PIPE, text=True, timeout=timeout)
     except subprocess.TimeoutExpired:
         return None, "over %d s" % timeout
-    seconds, kb, code = p.stderr.strip().splitlines()[-1].split()
+    seconds, user, system, kb, code = p.stderr.strip().splitlines()[-1].split()
     note = "" if code in ("0", "1") else " (exit %s)" % code
-    return float(kb) * 1024, "%s s, %.1f MB, %d B/N%s" % (seconds, float(kb) / 1024, float(kb) * 1024 / n, note)
+    return float(kb) * 1024, "%s s (cpu %.2f s), %.1f MB, %d B/N%s" % (
+        seconds, float(user) + float(system), float(kb) / 1024, float(kb) * 1024 / n, note)
 
 
 def measure(job):
