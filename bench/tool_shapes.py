@@ -7,9 +7,11 @@ steps are each size's figure over the one before (linear work gives 2.0x).
 
 Usage: bench/tool_shapes.py BUILD_DIR [--before OTHER_BUILD_DIR] [--n 25000]
        [--shapes deepfail,...,chain] [--commands check,graph,graph-text,run,test]
-       [--rss] [--timeout S] [-j K]
+       [--rss | --outside-load] [--timeout S] [-j K]
 (BUILD_DIR: a Release build; callgrind comes from valgrind.) With --before, each row
-gives the other build's figures first, measured in the same run.
+gives the other build's figures first, measured in the same run. --outside-load counts
+only what is not the program's own loading (LoadRuleFile and what it calls), so that a
+shape that breaks the program's index shows what the tool itself adds.
 """
 import argparse
 import concurrent.futures
@@ -32,7 +34,15 @@ def command_line(tool, command, rules, answers, cases):
     }[command]
 
 
-def instructions(argv, folder, timeout, n):
+def loading(callgrind_file):
+    """The instructions inside the program's LoadRuleFile, callees included."""
+    text = subprocess.run(["callgrind_annotate", "--inclusive=yes", callgrind_file], stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, text=True).stdout
+    m = re.search(r"^\s*([\d,]+) .*LoadRuleFile\(\)", text, re.M)
+    return int(m.group(1).replace(",", "")) if m else 0
+
+
+def instructions(argv, folder, timeout, n, outside_load=False):
     out = os.path.join(folder, "callgrind.%s.%%p" % os.path.basename(folder))
     try:
         subprocess.run(["valgrind", "--tool=callgrind", "--trace-children=yes", "--callgrind-out-file=" + out] + argv,
@@ -44,6 +54,8 @@ def instructions(argv, folder, timeout, n):
         with open(f) as text:
             m = re.search(r"^(?:summary|totals): (\d+)", text.read(), re.M)
         total += int(m.group(1)) if m else 0
+        if outside_load:
+            total -= loading(f)
         os.remove(f)
     return total, "%.3g" % total if total else "failed"
 
@@ -61,11 +73,13 @@ def resident(argv, folder, timeout, n):
 
 
 def measure(job):
-    build, shape, command, n, rss, timeout = job
+    build, shape, command, n, rss, timeout, outside_load = job
     with tempfile.TemporaryDirectory(prefix="quimbrel-shapes-") as folder:
         rules, answers, cases = shapes.write(shape, n, folder)
         argv = command_line(os.path.join(build, "quimbrel-kb"), command, rules, answers, cases)
-        return (resident if rss else instructions)(argv, folder, timeout, n)
+        if rss:
+            return resident(argv, folder, timeout, n)
+        return instructions(argv, folder, timeout, n, outside_load)
 
 
 def main():
@@ -76,16 +90,17 @@ def main():
     ap.add_argument("--shapes", default=",".join(shapes.SHAPES))
     ap.add_argument("--commands", default="check,graph,graph-text,run,test")
     ap.add_argument("--rss", action="store_true")
+    ap.add_argument("--outside-load", action="store_true")
     ap.add_argument("--timeout", type=int, default=300)
     ap.add_argument("-j", type=int, default=4)
     args = ap.parse_args()
     sizes = [args.n, 2 * args.n, 4 * args.n]
     rows = [(s, c) for s in args.shapes.split(",") for c in args.commands.split(",")]
     builds = [args.before, args.build] if args.before else [args.build]
-    jobs = [(b, s, c, n, args.rss, args.timeout) for s, c in rows for b in builds for n in sizes]
+    jobs = [(b, s, c, n, args.rss, args.timeout, args.outside_load) for s, c in rows for b in builds for n in sizes]
     with concurrent.futures.ThreadPoolExecutor(args.j) as pool:
         results = list(pool.map(measure, jobs))
-    what = "time, peak RSS" if args.rss else "instructions"
+    what = "time, peak RSS" if args.rss else "instructions outside loading" if args.outside_load else "instructions"
     sized = "N = %s | 2N | 4N" % format(args.n, ",")
     if args.before:
         print("| shape | command | before: %s | | | steps | after: %s | | | steps |" % (what, what))
