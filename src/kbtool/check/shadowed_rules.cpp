@@ -63,34 +63,52 @@ class CoverSearch {
   std::vector<int> Used;
   std::vector<int> Asked;  // the closed questions split on
 
-  bool Covers(const std::vector<Cube>& cubes, int depth = 0) {
-    if (--Steps < 0 || depth > MaxDepth || cubes.empty()) return false;
+  bool Covers(std::vector<Cube> cubes, int depth = 0) {
+    if (--Steps < 0 || depth > MaxDepth) return false;
+    std::vector<std::pair<int, int>> needed = KeepSplittable(cubes);
+    if (cubes.empty()) return false;
     for (const Cube& c : cubes) {
       if (!c.Needs.empty()) continue;
       Used.push_back(c.Rule);
       return true;
     }
     const int split = cubes.front().Needs.front()->Attribute;
-    std::vector<int> values;  // the pairs the cubes need of it
-    for (const Cube& c : cubes)
-      for (const ClauseCopy* need : c.Needs)
-        if (need->Attribute == split && std::find(values.begin(), values.end(), need->Pair) == values.end())
-          values.push_back(need->Pair);
-    // An answer that no cube needs leaves only the cubes that need none; they are among
-    // those left by every other answer, so that answer alone decides.
-    const AttributeCopy& attribute = Kb.Attributes[split];
-    if (!Closed(attribute) || values.size() < attribute.LegalValues.size())
-      return Covers(Restricted(cubes, split, -1), depth + 1);
     if (std::find(Asked.begin(), Asked.end(), split) == Asked.end()) Asked.push_back(split);
-    for (int value : values)
-      if (!Covers(Restricted(cubes, split, value), depth + 1)) return false;
+    for (const auto& [attribute, pair] : needed)
+      if (attribute == split && !Covers(Restricted(cubes, split, pair), depth + 1)) return false;
     return true;
   }
 
  private:
   static constexpr int MaxDepth = 32;
 
-  // The cubes that hold when Attribute has the value of Pair (-1: a value none needs).
+  // Where a question takes an answer that no cube needs, only the cubes that need nothing
+  // of it can hold, and they hold whatever its answer: so a cube that needs an answer of a
+  // question whose answers are not all needed, or of an attribute that is no question,
+  // decides nothing and goes. Gives the attributes and pairs the cubes left need.
+  std::vector<std::pair<int, int>> KeepSplittable(std::vector<Cube>& cubes) {
+    for (;;) {
+      std::vector<std::pair<int, int>> needed;
+      for (const Cube& c : cubes)
+        for (const ClauseCopy* need : c.Needs) needed.emplace_back(need->Attribute, need->Pair);
+      Steps -= static_cast<int>(needed.size());
+      std::sort(needed.begin(), needed.end());
+      needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
+      auto full = [&](int attribute) {
+        const auto [first, last] = std::equal_range(needed.begin(), needed.end(), std::pair<int, int>(attribute, -1),
+                                                    [](const auto& x, const auto& y) { return x.first < y.first; });
+        const AttributeCopy& a = Kb.Attributes[attribute];
+        return Closed(a) && static_cast<std::size_t>(last - first) == a.LegalValues.size();
+      };
+      const std::size_t before = cubes.size();
+      std::erase_if(cubes, [&](const Cube& c) {
+        return std::any_of(c.Needs.begin(), c.Needs.end(), [&](const ClauseCopy* need) { return !full(need->Attribute); });
+      });
+      if (cubes.size() == before || Steps < 0) return needed;
+    }
+  }
+
+  // The cubes that hold when Attribute has the value of Pair.
   std::vector<Cube> Restricted(const std::vector<Cube>& cubes, int attribute, int pair) {
     std::vector<Cube> left;
     for (const Cube& c : cubes) {
@@ -112,7 +130,7 @@ class CoverSearch {
 
 // Earlier rules looked at for a cover, nearest first, and the search's bound: a rule
 // costs a bounded amount of work however many rules come before it.
-constexpr std::size_t CoverWindow = 64;
+constexpr std::size_t CoverWindow = 16;
 constexpr int CoverSteps = 1 << 14;
 
 // What comes before a rule for one attribute.
@@ -127,7 +145,7 @@ struct Shadow {
 class AttributeSearch {
  public:
   AttributeSearch(const KbCopy& kb, const PremiseSets& premises)
-      : Kb(kb), Premises(premises), Marks(kb.Pairs), Values(kb.Attributes.size(), -1) {}
+      : Kb(kb), Premises(premises), Marks(kb.Pairs), Values(kb.Attributes.size(), -1), AnsweredOf(kb.Attributes.size()), NeedMarks(kb.Pairs) {}
 
   // Rule r of attribute a, after the rules before it.
   Shadow Next(int a, int r) {
@@ -189,16 +207,11 @@ class AttributeSearch {
       Values[c.Attribute] = c.Pair;
     }
     std::vector<Cube> cubes;
-    int looked = 0;
-    for (auto it = Window.rbegin(); it != Window.rend() && looked < CoverSteps; ++it) {
-      Cube cube{*it, {}};
-      bool fits = true;
-      for (const ClauseCopy& c : Kb.Rules[*it].Premises) {
-        ++looked;
-        if (Values[c.Attribute] < 0) cube.Needs.push_back(&c);
-        else fits = fits && Values[c.Attribute] == c.Pair;
+    if (AnyQuestionAnsweredWhole()) {
+      for (auto it = Window.rbegin(); it != Window.rend(); ++it) {
+        Cube cube{*it, {}};
+        if (Fits(Kb.Rules[*it], [&](const ClauseCopy& c) { cube.Needs.push_back(&c); })) cubes.push_back(std::move(cube));
       }
-      if (fits) cubes.push_back(std::move(cube));
     }
     Clear(rule);
     if (cubes.size() < 2) return;
@@ -209,6 +222,35 @@ class AttributeSearch {
     search.Used.erase(std::unique(search.Used.begin(), search.Used.end()), search.Used.end());
     s.Together = std::move(search.Used);
     s.Asked = std::move(search.Asked);
+  }
+
+  // Whether an earlier rule can hold with the rule in hand: it needs no other value of an
+  // attribute that rule names. Each premise on another attribute goes to Need.
+  template <typename NeedFn>
+  bool Fits(const RuleCopy& earlier, NeedFn need) const {
+    for (const ClauseCopy& c : earlier.Premises)
+      if (Values[c.Attribute] >= 0 && Values[c.Attribute] != c.Pair) return false;
+    for (const ClauseCopy& c : earlier.Premises)
+      if (Values[c.Attribute] < 0) need(c);
+    return true;
+  }
+
+  // A cover splits on a question each of whose answers some earlier rule that fits
+  // needs; without one there is none, and no cubes are made.
+  bool AnyQuestionAnsweredWhole() {
+    ++NeedMark;
+    bool whole = false;
+    for (auto it = Window.rbegin(); it != Window.rend() && !whole; ++it) {
+      Fits(Kb.Rules[*it], [&](const ClauseCopy& c) {
+        if (NeedMarks[c.Pair] == NeedMark) return;
+        NeedMarks[c.Pair] = NeedMark;
+        Answered& answered = AnsweredOf[c.Attribute];
+        if (answered.Mark != NeedMark) answered = {NeedMark, 0};
+        const AttributeCopy& a = Kb.Attributes[c.Attribute];
+        whole = whole || (Closed(a) && ++answered.Values == a.LegalValues.size());
+      });
+    }
+    return whole;
   }
 
   void Clear(const RuleCopy& rule) {
@@ -222,6 +264,13 @@ class AttributeSearch {
   int Mark = 0;
   std::vector<int> Values;  // the pair of each attribute the rule in hand names, or -1
   std::vector<int> Window;  // the latest rules, oldest first
+  struct Answered {
+    int Mark = 0;
+    std::size_t Values = 0;  // how many of its values the fitting earlier rules need
+  };
+  std::vector<Answered> AnsweredOf;  // by attribute
+  std::vector<int> NeedMarks;         // NeedMark at the pairs the fitting earlier rules need
+  int NeedMark = 0;
   int Always = -1;          // the first rule without premises
   int Attribute = -1;
 };
