@@ -59,9 +59,17 @@ inline void FreeTable(void* table, std::size_t bytes) {
 // Block (of OldBytes, or none) grown to at least NewBytes; the new part is zero-filled.
 inline void* Remap(void* block, std::size_t oldBytes, std::size_t newBytes) {
   if (!block) return MapZeroed(newBytes);
+#ifdef __EMSCRIPTEN__
+  // A browser's memory has no remapping: the block moves.
+  void* moved = MapZeroed(newBytes);
+  std::memcpy(moved, block, oldBytes);
+  Unmap(block, oldBytes);
+  return moved;
+#else
   void* p = ::mremap(block, RoundToPages(oldBytes), RoundToPages(newBytes), MREMAP_MAYMOVE);
   if (p == MAP_FAILED) throw std::bad_alloc();
   return p;
+#endif
 }
 
 }  // namespace growing

@@ -63,7 +63,9 @@ struct Signature {
 
 // A name: its attribute, or (for a name only a conclusion of a rule carries) the
 // conclusion's text; and the first and last rule concluding it.
-constexpr std::uintptr_t KeyOnly = std::uintptr_t{1} << 63;
+// The tag is the address's top bit, which no record's address has (in a 32-bit browser
+// build, memory stops short of 2 GiB).
+constexpr std::uintptr_t KeyOnly = std::uintptr_t{1} << (sizeof(std::uintptr_t) * 8 - 1);
 struct Name {
   std::uintptr_t Ref;
   std::uint32_t FirstRule, LastRule;  // positions in RuleList from 1; 0: none

@@ -11,12 +11,14 @@
 namespace {
 
 constexpr const char* Help =
-    "usage: quimbrel-kb check [--strict] [--format=text|json] FILE...\n"
+    "usage: quimbrel-kb check [--strict] [--format=text|json|sarif] FILE...\n"
     "\n"
     "Reads each rule file as the program reads it and reports, one finding a line,\n"
     "  FILE:LINE:COLUMN: error|warning|note: message [code]\n"
     "what a consultation of it will do: errors end the program, warnings do what the\n"
-    "file says rather than what it means. A summary goes to standard error.\n"
+    "file says rather than what it means. What one mistake caused elsewhere is told\n"
+    "as notes under it, and \"! check: ignore CODE !\" on the line before a finding\n"
+    "silences it. A summary goes to standard error.\n"
     "\n"
     "A rule file may hold up to 128 MiB. check needs memory in proportion to the file\n"
     "and to what it finds: about 35 bytes for each byte of a file of short rules (1 GB\n"
@@ -25,6 +27,7 @@ constexpr const char* Help =
     "options:\n"
     "  --strict         count warnings as errors\n"
     "  --format=json    the findings as one JSON array\n"
+    "  --format=sarif   the findings as SARIF 2.1.0, for code-scanning services\n"
     "  --format=text    the findings as text, with the source line (the default)\n"
     "\n"
     "exit codes:\n"
@@ -34,7 +37,7 @@ constexpr const char* Help =
 
 struct Options {
   bool Strict = false;
-  bool Json = false;
+  enum class Format { Text, Json, Sarif } As = Format::Text;
   std::vector<std::string> Files;
 };
 
@@ -54,8 +57,10 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
     } else if (args.Flag("--strict")) {
       options.Strict = true;
     } else if (std::optional<std::string> format = args.Option("--format")) {
-      if (*format != "text" && *format != "json") return UsageError("--format is text or json, not '" + *format + "'");
-      options.Json = *format == "json";
+      if (*format == "text") options.As = Options::Format::Text;
+      else if (*format == "json") options.As = Options::Format::Json;
+      else if (*format == "sarif") options.As = Options::Format::Sarif;
+      else return UsageError("--format is text, json or sarif, not '" + *format + "'");
     } else if (args.IsOption()) {
       return UsageError("unknown option " + args.Take());
     } else {
@@ -74,11 +79,15 @@ std::string Counted(int n, const char* what) {
 }  // namespace
 
 FileFindings CheckRuleFile(const std::string& file) {
-  const TracedLoad load(file);
+  FileFindings onScreen;
+  const TracedLoad load(file, [&](const KbCopy& kb) { CheckScreenFit(kb, onScreen); });
   FileFindings findings{.File = file, .Lines = load.Trace.Lines};
   CheckLoad(load.Trace, load.Outcome, findings);
   if (load.Outcome.ExitCode == 0) CheckRules(load.Kb, findings);
+  for (Finding& f : onScreen.Found) findings.Found.push_back(std::move(f));
   findings.Sort();
+  GatherKnockOns(findings);
+  DropIgnored(load.Trace, findings);
   return findings;
 }
 
@@ -100,9 +109,10 @@ int CheckCommand(int argc, char** argv) {
     checked.push_back(CheckRuleFile(file));
     errors += checked.back().Count(Severity::Error);
     warnings += checked.back().Count(Severity::Warning);
-    if (!options.Json) PrintText(checked.back(), style, stdout);
+    if (options.As == Options::Format::Text) PrintText(checked.back(), style, stdout);
   }
-  if (options.Json) PrintJson(checked, stdout);
+  if (options.As == Options::Format::Json) PrintJson(checked, stdout);
+  if (options.As == Options::Format::Sarif) PrintSarif(checked, stdout);
   std::fflush(stdout);
   std::fprintf(stderr, "%s and %s in %s\n", Counted(errors, "error").c_str(), Counted(warnings, "warning").c_str(),
                Counted(static_cast<int>(checked.size()), "file").c_str());

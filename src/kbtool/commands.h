@@ -9,3 +9,4 @@ int CheckCommand(int argc, char** argv);
 int GraphCommand(int argc, char** argv);
 int RunCommand(int argc, char** argv);
 int TestCommand(int argc, char** argv);
+int PublishCommand(int argc, char** argv);

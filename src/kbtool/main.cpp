@@ -18,11 +18,12 @@ constexpr Subcommand Subcommands[] = {
     {"graph", GraphCommand, "draw a knowledge base as a Graphviz graph or a tree"},
     {"run", RunCommand, "hold a consultation with answers given by value"},
     {"test", TestCommand, "run the cases of case files against a knowledge base"},
+    {"publish", PublishCommand, "write a web page that holds a knowledge base and consults it"},
 };
 
 void Usage(std::FILE* to) {
   std::fputs("usage: quimbrel-kb COMMAND [ARGUMENTS]\n\ncommands:\n", to);
-  for (const Subcommand& s : Subcommands) std::fprintf(to, "  %-6s %s\n", s.Name, s.Summary);
+  for (const Subcommand& s : Subcommands) std::fprintf(to, "  %-7s %s\n", s.Name, s.Summary);
   std::fputs("\n'quimbrel-kb COMMAND --help' describes each; 'man quimbrel-kb' all of them.\n", to);
 }
 

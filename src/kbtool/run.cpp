@@ -19,6 +19,7 @@
 #include "kbtool/run/explanations.h"
 #include "kbtool/common/knowledge_base.h"
 #include "kbtool/common/load_errors.h"
+#include "kbtool/common/spelling.h"
 #include "kbtool/run/terminal_question.h"
 #include "platform/cp437.h"
 
@@ -156,6 +157,21 @@ bool WhyNotTargetsExist(const RunOptions& o) {
   return true;
 }
 
+// "the knowledge base has no attribute NAME", with the name it may have meant.
+std::string UnknownNameMessage(const std::string& name) {
+  std::vector<std::string> names;
+  AttributeList.ForEach([&](ListNode* n) { names.push_back(std::string(static_cast<Attribute*>(n)->GetName().View())); });
+  return "the knowledge base has no attribute " + Cp437ToUtf8(name) + DidYouMean(name, names);
+}
+
+// A consultation that stopped at a question without an answer: the answers given for
+// names the knowledge base does not know may be the ones it lacked.
+void WarnOfUnknownNames(const RunOptions& o) {
+  for (const Answer& a : o.Answers)
+    if (!FindAttribute(Text(a.Name), false))
+      std::fprintf(stderr, "%s\n", Located(a, "warning", UnknownNameMessage(a.Name)).c_str());
+}
+
 // Warns of each answer that the consultation never asked for; false when one is an error.
 bool AllAnswersAsked(const RunOptions& o, const Consultation& c) {
   std::set<std::string> asked;
@@ -166,7 +182,7 @@ bool AllAnswersAsked(const RunOptions& o, const Consultation& c) {
     all = false;
     const std::string message = FindAttribute(Text(a.Name), false)
                                     ? Cp437ToUtf8(a.Name) + " is never asked in this consultation"
-                                    : "the knowledge base has no attribute " + Cp437ToUtf8(a.Name);
+                                    : UnknownNameMessage(a.Name);
     std::fprintf(stderr, "%s\n", Located(a, o.Strict ? "error" : "warning", message).c_str());
   }
   return all || !o.Strict;
@@ -227,7 +243,11 @@ int HoldConsultation(const RunOptions& o, const RuleLines& lines) {
   std::fputs((o.Json ? JsonReport(report) : TextReport(report)).c_str(), stdout);
   std::fflush(stdout);
   if (c.Unanswered) {
-    Complain(NoAnswerMessage(*c.Unanswered, lines));
+    if (o.Json)
+      std::fprintf(stderr, "%s\n", NoAnswerJson(*c.Unanswered, lines).c_str());
+    else
+      Complain(NoAnswerMessage(*c.Unanswered, lines));
+    WarnOfUnknownNames(o);
     return MissingAnswerExitCode;
   }
   if (!AllAnswersAsked(o, c)) return BadAnswerExitCode;

@@ -78,6 +78,7 @@ ExitProcedure SetExitHandler(ExitProcedure handler) {
 
 void DosFileRead() {
   MachineLock lock;
+  TheMachine().Back.Working(TheMachine());
   CheckBreak(TheMachine());
 }
 

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -120,8 +121,14 @@ struct Heap::Parts {
       Unpoison(c->Base, ChunkBytes);
       delete c;
     }
-    for (std::uint8_t* r : Regions)
-      if (r != Regions.front() || !Spares().Give(r)) ::munmap(r, RegionBytes);
+    for (std::uint8_t* r : Regions) {
+      if (r == Regions.front() && Spares().Give(r)) continue;
+#ifdef __EMSCRIPTEN__
+      std::free(r);
+#else
+      ::munmap(r, RegionBytes);
+#endif
+    }
     for (auto& [table, entries] : Windows) std::free(entries);
     for (auto& [block, size] : Large) std::free(block);
   }
@@ -159,6 +166,18 @@ struct Heap::Parts {
         ChunksLeft = ChunksPerRegion;
       }
     }
+#ifdef __EMSCRIPTEN__
+    // A browser's memory cannot be unmapped in part: regions come aligned from the C
+    // allocator, zero-filled as a mapping would be.
+    if (ChunksLeft == 0) {
+      void* m = std::aligned_alloc(RegionBytes, RegionBytes);
+      if (!m) return nullptr;
+      std::memset(m, 0, RegionBytes);
+      NextChunk = static_cast<std::uint8_t*>(m);
+      Regions.push_back(NextChunk);
+      ChunksLeft = ChunksPerRegion;
+    }
+#endif
     if (ChunksLeft == 0) {
       // Mapped with room to align: the chunks must start at multiples of their size, and
       // a region at a multiple of its own, so that the host can back it by a huge page

@@ -104,6 +104,7 @@ Machine& TheMachine() {
 
 // ---- Running the program ---------------------------------------------------
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 struct FlowArgs {
@@ -122,8 +123,14 @@ void* FlowMain(void* p) {
 }
 
 }  // namespace
+#endif
 
 void RunOnProgramStack(const std::function<void()>& action) {
+#ifdef __EMSCRIPTEN__
+  // A browser tab has one thread: the program runs on the page's own, whose stack the
+  // build sizes, and waits for keys by yielding to the browser.
+  action();
+#else
   FlowArgs args{action, nullptr};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
@@ -134,6 +141,7 @@ void RunOnProgramStack(const std::function<void()>& action) {
   if (rc != 0) throw std::runtime_error("cannot start the program flow: " + std::string(std::strerror(rc)));
   pthread_join(flow, nullptr);
   if (args.Failure) std::rethrow_exception(args.Failure);
+#endif
 }
 
 int RunProgram(Machine& m, void (*entry)()) {

@@ -58,6 +58,9 @@ class Backend {
   // The program goes to work that may take a while without waiting for a key (a file
   // opens): what it has drawn is worth showing now. Called with the lock held.
   virtual void Busy(Machine&) {}
+  // The program reads on in a file: a back end that shares its flow with the program (a
+  // browser tab) may take keys and run due ticks here. Called with the lock held.
+  virtual void Working(Machine&) {}
   // The program has ended: show the final screen. Called with the lock held.
   virtual void ProgramEnded(Machine&) {}
 };
@@ -198,7 +201,8 @@ struct ProgramEnd {
 
 // Runs the program on the current machine, on a flow of its own with a large stack
 // (ProgramStackBytes; the solver keeps its goals in memory of their own, so reasoning of
-// any depth takes little of it, and only the pages in use are resident). Halt unwinds
+// any depth takes little of it, and only the pages in use are resident; a browser tab has
+// no second flow, and the program runs on the page's own thread). Halt unwinds
 // to here; then the exit chain runs while the console still works, and the exit code is
 // returned. An exception other than ProgramEnd skips the exit chain and is rethrown here.
 int RunProgram(Machine& m, void (*entry)());

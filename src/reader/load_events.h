@@ -45,6 +45,9 @@ class LoadListener {
   virtual void GoalRead(const Text& /*name*/, bool /*duplicate*/) {}
   // The comment opened at Line and Column runs to the end of the file.
   virtual void CommentUnclosed(std::int32_t /*line*/, std::int32_t /*column*/) {}
+  // A comment opened at Line and Column has closed at CloseLine and CloseColumn.
+  virtual void CommentRead(std::int32_t /*line*/, std::int32_t /*column*/, std::int32_t /*closeLine*/,
+                           std::int32_t /*closeColumn*/) {}
   // The introduction ended at the full stop at Line and Column, and Dropped, the rest of
   // that line, is not read; Column is 0 when it ran to the end of the file instead.
   virtual void IntroEnded(std::int32_t /*line*/, std::int32_t /*column*/, const Text& /*dropped*/) {}

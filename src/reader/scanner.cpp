@@ -45,6 +45,8 @@ void SkipBlanksAndComments(RuleScanner& scanner) {
       }
       ReadRuleLine(scanner);
     }
+    if (LoadListener* listener = CurrentLoadListener())
+      listener->CommentRead(openLine, openColumn, LineNumber, ColumnInLine(scanner, close));
     scanner.Line.Delete(close + 1);
   }
 }

@@ -17,13 +17,17 @@ namespace {
 const std::string Fixtures = std::string(QUIMBREL_FIXTURES) + "/check/";
 const std::string Examples = std::string(QUIMBREL_SOURCE_DIR) + "/examples/";
 
-// "LINE:COLUMN severity code" for every finding but the notes, in the order printed.
+// "LINE:COLUMN severity code" for every finding, in the order printed, and under each
+// "  LINE:COLUMN knock-on code" for each note that tells what it caused.
 std::vector<std::string> Summary(const FileFindings& findings) {
   static const char* const Names[] = {"error", "warning", "note"};
+  auto at = [](const Finding& f) { return std::to_string(f.At.Line) + ":" + std::to_string(f.At.Column); };
   std::vector<std::string> lines;
-  for (const Finding& f : findings.Found)
-    lines.push_back(std::to_string(f.At.Line) + ":" + std::to_string(f.At.Column) + " " +
-                    Names[static_cast<int>(f.Level)] + " " + f.Code);
+  for (const Finding& f : findings.Found) {
+    lines.push_back(at(f) + " " + Names[static_cast<int>(f.Level)] + " " + f.Code);
+    for (const Finding& note : f.Notes)
+      if (note.Message.rfind("knock-on: ", 0) == 0) lines.push_back("  " + at(note) + " knock-on " + note.Code);
+  }
   return lines;
 }
 
@@ -32,18 +36,33 @@ struct FixtureCase {
   std::vector<std::string> Findings;
 };
 
-// Each kind of finding, at the line and column of its cause. A broken statement's error
-// stands where the program notices it, or at the statement's keyword when the file ends
-// inside it; both are told.
+// Each kind of finding, at the line and column where the mistake was made, and what it
+// caused elsewhere as its knock-ons. A broken statement's error stands where the program
+// notices it, or at the statement's keyword when the file ends inside it; both are told.
 const FixtureCase FixtureCases[] = {
     {"clean.rules", {}},
     {"words-in-values.rules", {}},
-    {"missing-full-stop.rules", {"5:4 warning single-answer", "6:1 warning swallowed-statement"}},
+    {"intro-prose.rules", {}},
+    {"missing-full-stop.rules", {"5:54 warning swallowed-statement", "  5:4 knock-on single-answer"}},
     {"missing-then.rules", {"6:19 warning swallowed-statement"}},
-    {"missing-ampersand.rules", {"5:26 warning swallowed-statement", "7:21 warning single-answer"}},
+    {"then-missing.rules",
+     {"5:22 warning swallowed-statement", "  2:7 knock-on goal-not-concluded", "  5:1 knock-on cycle",
+      "  5:12 knock-on unconcluded-value"}},
+    {"missing-ampersand.rules", {"5:19 warning swallowed-statement", "  7:21 knock-on single-answer"}},
+    {"prompt-question-mark.rules",
+     {"3:1 warning swallowed-statement", "  3:1 knock-on screen-fit", "  5:21 knock-on no-prompt"}},
+    {"value-full-stop.rules", {"4:16 warning value-full-stop", "5:42 warning value-full-stop"}},
+    {"ampersand-in-value.rules", {"4:56 error parse-error"}},
     {"misspelt-keywords.rules", {"5:1 warning skipped-words", "7:1 warning skipped-words", "10:1 warning skipped-words"}},
     {"no-goal.rules", {"0:0 error no-goal", "2:1 warning skipped-words"}},
-    {"unclosed-comment.rules", {"4:4 warning single-answer", "5:1 warning unclosed-comment"}},
+    {"unclosed-comment.rules", {"5:1 warning unclosed-comment", "  4:4 knock-on single-answer"}},
+    {"comment-pairs.rules",
+     {"4:1 warning unclosed-comment", "  2:7 knock-on goal-not-concluded", "  6:3 knock-on skipped-words",
+      "  8:3 knock-on skipped-words"}},
+    {"comment-pairs-realigned.rules",
+     {"4:1 warning unclosed-comment", "  2:7 knock-on goal-not-concluded", "  6:3 knock-on skipped-words",
+      "  8:3 knock-on skipped-words", "  10:3 knock-on skipped-words"}},
+    {"not-equal.rules", {"4:10 warning not-equal", "6:14 error parse-error"}},
     {"long-line.rules", {"5:256 warning long-line"}},
     {"intro-full-stop.rules", {"2:34 warning intro-full-stop"}},
     {"intro-to-the-end.rules", {"0:0 error no-goal", "3:1 warning intro-full-stop"}},
@@ -52,7 +71,15 @@ const FixtureCase FixtureCases[] = {
     {"single-answer.rules", {"5:21 warning single-answer"}},
     {"similar-values.rules", {"6:11 warning similar-values", "7:11 warning similar-values"}},
     {"similar-names.rules",
-     {"6:1 warning masked-rule", "6:4 warning no-prompt", "6:4 warning single-answer", "6:4 warning similar-names"}},
+     {"6:4 warning similar-names", "  6:1 knock-on masked-rule", "  6:1 knock-on overlapping-rules",
+      "  6:4 knock-on no-prompt", "  6:4 knock-on single-answer"}},
+    {"did-you-mean.rules", {"4:1 warning unused-prompt", "7:13 warning unconcluded-value"}},
+    {"overlapping-rules.rules", {"6:1 warning overlapping-rules"}},
+    {"contradictory-premises.rules", {"5:19 warning contradictory-premises", "  5:1 knock-on conflicting-rule"}},
+    {"repeated-premise.rules", {"4:18 warning repeated-premise"}},
+    {"screen-fit.rules",
+     {"3:1 warning screen-fit", "5:30 warning screen-fit", "6:1 warning screen-fit", "7:11 warning screen-fit"}},
+    {"ignored.rules", {"8:1 warning unreached-rule"}},
     {"unconcluded-value.rules", {"7:13 warning unconcluded-value"}},
     {"shadowed-rule.rules", {"7:1 warning shadowed-rule", "7:21 warning single-answer"}},
     {"conflicting-rule.rules", {"7:1 warning conflicting-rule"}},
@@ -91,18 +118,52 @@ TEST(CheckCommand, PrintsEachFindingWithItsSourceLineAndASummary) {
   const ToolRun r = RunTool({"check", file});
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Out,
-            file + ":5:4: warning: \"sound\" is asked with a single answer, \"silent\": the user cannot answer "
-                   "otherwise [single-answer]\n"
+            file + ":5:54: warning: rule 1 has no full stop: the rule statement at line 6 is read as part of the "
+                   "value of \"fault\" [swallowed-statement]\n"
                    "     5 | if sound = silent & lights = dim then fault = battery\n"
-                   "       |    ^\n" +
-                file + ":6:1: warning: value of \"fault\" holds \"if\": the rule statement at line 6 is read as part "
-                       "of it (is a full stop missing?) [swallowed-statement]\n"
-                       "     6 | if sound = clicks then fault = starter.\n"
-                       "       | ^\n" +
+                   "       |                                                      ^\n" +
                 file + ":5:47: note: the value of \"fault\" in rule 1 begins here [swallowed-statement]\n"
                        "     5 | if sound = silent & lights = dim then fault = battery\n"
-                       "       |                                               ^\n");
-  EXPECT_EQ(r.Err, "0 errors and 2 warnings in 1 file\n");
+                       "       |                                               ^\n" +
+                file + ":5:4: note: knock-on: \"sound\" is asked with a single answer, \"silent\": the user cannot "
+                       "answer otherwise [single-answer]\n"
+                       "     5 | if sound = silent & lights = dim then fault = battery\n"
+                       "       |    ^\n");
+  EXPECT_EQ(r.Err, "0 errors and 1 warning in 1 file\n");
+}
+
+// What each new kind of finding says the program will do, in its own words.
+TEST(Check, MessagesNameTheEffect) {
+  const struct {
+    const char* Fixture;
+    const char* Says;
+  } cases[] = {
+      {"then-missing.rules", "rule 2 lacks \"then\" or an \"&\" before \"advice\": the value of \"fault\" runs on over "
+                             "\"advice = fit new pads\" and the rule statement at line 6"},
+      {"prompt-question-mark.rules", "prompt for \"sound\" has no \"?\": its text runs on to the \"?\" at line 4, over "
+                                     "the prompt statement at line 4"},
+      {"not-equal.rules", "\"!\" begins a comment: there is no \"!=\""},
+      {"comment-pairs.rules", "it runs to the \"!\" at line 6, which opened the next comment, and the rule "
+                              "statement at line 5 in it is not read"},
+      {"value-full-stop.rules", "the value of \"pressure\" in rule 1 is \"4 . 5 bar\""},
+      {"value-full-stop.rules", "ends rule 2 after \"pump to 4\", and \"5 bar .\" after it is passed over"},
+      {"ampersand-in-value.rules", "this \"&\" ends the value of \"advice\" at \"fit new pads\", so \"bed them in\" "
+                                   "is read as an attribute"},
+      {"did-you-mean.rules", "no rule names \"mian course\" (did you mean \"main course\"?)"},
+      {"did-you-mean.rules", "(did you mean \"white\"?)"},
+      {"goal-not-concluded.rules", "(did you mean \"fault\"?)"},
+      {"overlapping-rules.rules", "rule 2 and rule 1 both hold when \"noise = squeal & pads = thin\""},
+      {"contradictory-premises.rules", "\"pads = thick\" and \"pads = thin\" never both hold"},
+      {"repeated-premise.rules", "\"pads = thin\" stands twice in rule 1"},
+      {"screen-fit.rules", "the consultation window is 75 columns wide, so the line breaks inside \"are\""},
+      {"screen-fit.rules", "the pop-up that shows rules is 66 columns wide"},
+      {"screen-fit.rules", "a menu row holds 74, so the user sees only"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Fixture);
+    const ToolRun r = RunTool({"check", Fixtures + c.Fixture});
+    EXPECT_NE(r.Out.find(c.Says), std::string::npos) << r.Out;
+  }
 }
 
 TEST(CheckCommand, ErrorsNameTheStatementAndTheLineTheProgramReports) {
@@ -121,15 +182,37 @@ TEST(CheckCommand, JsonHoldsTheSameFindings) {
   const std::string file = Fixtures + "conflicting-rule.rules";
   const ToolRun r = RunTool({"check", "--format=json", file});
   EXPECT_EQ(r.ExitCode, 0);
-  EXPECT_EQ(r.Out, "[\n  {\"file\": \"" + file +
-                       "\", \"line\": 7, \"column\": 1, \"severity\": \"warning\", \"code\": \"conflicting-rule\", "
-                       "\"message\": \"rule 3 never fires, and conflicts with rule 1: rule 1 comes before it, needs no "
+  EXPECT_EQ(r.Out, "[\n  {\"file\":\"" + file +
+                       "\",\"line\":7,\"column\":1,\"severity\":\"warning\",\"code\":\"conflicting-rule\","
+                       "\"message\":\"rule 3 never fires, and conflicts with rule 1: rule 1 comes before it, needs no "
                        "premise that this rule lacks, and concludes \\\"fault = battery\\\" where this rule "
-                       "concludes \\\"fault = switch\\\"\"},\n  {\"file\": \"" +
+                       "concludes \\\"fault = switch\\\"\"},\n  {\"file\":\"" +
                        file +
-                       "\", \"line\": 5, \"column\": 1, \"severity\": \"note\", \"code\": \"conflicting-rule\", "
-                       "\"message\": \"rule 1 is here\"}\n]\n");
+                       "\",\"line\":5,\"column\":1,\"severity\":\"note\",\"code\":\"conflicting-rule\","
+                       "\"message\":\"rule 1 is here\"}\n]\n");
   EXPECT_EQ(RunTool({"check", "--format=json", Fixtures + "clean.rules"}).Out, "[]\n");
+}
+
+// A code-scanning service reads the findings as SARIF 2.1.0: a result a finding, at its
+// place, the notes as related locations, a path with blanks as a URI.
+TEST(CheckCommand, SarifForCodeScanning) {
+  const std::string dir = TempPath("sarif dir");
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/a rule file.rules";
+  std::filesystem::copy_file(Fixtures + "conflicting-rule.rules", file, std::filesystem::copy_options::overwrite_existing);
+  const ToolRun r = RunTool({"check", "--format=sarif", file});
+  EXPECT_EQ(r.ExitCode, 0);
+  for (const std::string part :
+       {"{\"$schema\":\"https://json.schemastore.org/sarif-2.1.0.json\",\"version\":\"2.1.0\",\"runs\":[{\"tool\":"
+        "{\"driver\":{\"name\":\"quimbrel-kb\",",
+        "\"rules\":[{\"id\":\"conflicting-rule\"}]}},\"results\":[\n  {\"ruleId\":\"conflicting-rule\",\"level\":"
+        "\"warning\",\"message\":{\"text\":\"rule 3 never fires",
+        "\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"",
+        "sarif%20dir/a%20rule%20file.rules\"},\"region\":{\"startLine\":7,\"startColumn\":1}}}],"
+        "\"relatedLocations\":[{\"id\":0,\"physicalLocation\":",
+        "\"region\":{\"startLine\":5,\"startColumn\":1}},\"message\":{\"text\":\"rule 1 is here\"}}]}\n]}]}\n"}) {
+    EXPECT_NE(r.Out.find(part), std::string::npos) << part << "\n" << r.Out;
+  }
 }
 
 TEST(CheckCommand, ExitCodes) {
@@ -149,6 +232,7 @@ TEST(CheckCommand, ExitCodes) {
       {"no file", {"check"}, 2},
       {"an unknown option", {"check", "--pedantic", Fixtures + "clean.rules"}, 2},
       {"an unknown format", {"check", "--format=xml", Fixtures + "clean.rules"}, 2},
+      {"sarif", {"check", "--format=sarif", Fixtures + "clean.rules"}, 0},
       {"a format given apart", {"check", "--format", "json", Fixtures + "clean.rules"}, 0},
       {"help", {"check", "--help"}, 0},
   };

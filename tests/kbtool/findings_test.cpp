@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kbtool/common/json.h"
+#include "kbtool/common/json_writer.h"
 
 namespace {
 

@@ -160,6 +160,13 @@ TEST(RunCommand, EveryExitCodeAndMessage) {
        "What happens when you turn the key?\n  cranking = it turns over normally\n",
        "quimbrel-kb run: no answer for fuel gauge (asked by rule 23, line 55); its values are: "
        "empty, not empty\n"},
+      {"a missing answer, and an answer for a name the knowledge base does not know",
+       {"run", Car, "--answer", "cranking = it turns over normally", "--answer", "fuel gage = empty"},
+       3,
+       "What happens when you turn the key?\n  cranking = it turns over normally\n",
+       "quimbrel-kb run: no answer for fuel gauge (asked by rule 23, line 55); its values are: "
+       "empty, not empty\n"
+       "--answer: warning: the knowledge base has no attribute fuel gage (did you mean \"fuel gauge\"?)\n"},
       {"a missing answer to the goal, typed",
        {"run", Fixtures + "goal.rul"},
        3,

@@ -141,6 +141,20 @@ TEST(RunOutput, JsonOfAConsultationThatStopped) {
       "\"values\":[\"grey\",\"clear\"],\"answer\":\"grey\"}],"
       "\"unanswered\":{\"attribute\":\"forecast\",\"question\":\"What does the forecast say?\","
       "\"asked_by\":{\"rule\":1,\"line\":10},\"values\":[\"rain\",\"dry\"]}}\n");
+  EXPECT_EQ(r.Err,
+            "{\"stop\":\"no answer\",\"question\":{\"attribute\":\"forecast\",\"question\":\"What does the "
+            "forecast say?\",\"asked_by\":{\"rule\":1,\"line\":10},\"values\":[\"rain\",\"dry\"]}}\n");
+}
+
+// A value may hold a comma: the text quotes it, JSON keeps it one string.
+TEST(RunOutput, AValueWithACommaStaysOneValue) {
+  const std::string rules = TempFile("comma.rules", "goal (advice)\n"
+                                                    "prompt (pads) = How thick are the pads?\n"
+                                                    "if pads = thin, worn then advice = fit new pads.\n"
+                                                    "if pads = thick then advice = ride on.\n");
+  EXPECT_NE(RunTool({"run", rules}).Err.find("its values are: \"thin , worn\", thick\n"), std::string::npos);
+  EXPECT_NE(RunTool({"run", rules, "--format=json"}).Err.find("\"values\":[\"thin , worn\",\"thick\"]"),
+            std::string::npos);
 }
 
 TEST(RunOutput, RecordAppendsTheConsultationAsACaseThatPasses) {

@@ -8,7 +8,8 @@ if exists(":CompilerSet") != 2
   command -nargs=* CompilerSet setlocal <args>
 endif
 
-CompilerSet makeprg=quimbrel-kb\ check\ %
+" %:S quotes the file name for the shell, so that a name with blanks stays one argument.
+CompilerSet makeprg=quimbrel-kb\ check\ %:S
 " FILE:LINE:COLUMN: severity: message [code]; the quoted source lines and carets are
 " left out, and a finding without a line (no goal statement) names only the file.
 CompilerSet errorformat=%f:%l:%c:\ %trror:\ %m,

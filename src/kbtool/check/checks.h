@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "kbtool/common/findings.h"
 #include "kbtool/common/kb_copy.h"
@@ -21,3 +22,25 @@ void CheckRules(const KbCopy& kb, FileFindings& findings);
 // Rules that never fire because an earlier rule for the same attribute needs no premise
 // that they lack (part of CheckRules).
 void CheckShadowedRules(const KbCopy& kb, FileFindings& findings);
+
+// Statements read as part of a rule's value or a prompt's text, because the statement
+// before lost its "then", its full stop, an "&" or its "?" (part of CheckRules).
+void CheckSwallowedStatements(const KbCopy& kb, FileFindings& findings);
+void CheckSwallowingPrompts(const LoadTrace& trace, FileFindings& findings);
+
+// Rules at odds with themselves or with each other: a premise twice, two values of one
+// answer, two rules that can both hold and conclude different values (part of CheckRules).
+void CheckRuleConflicts(const KbCopy& kb, FileFindings& findings);
+
+// What the consultation screens will wrap inside a word, worded by the program's own
+// functions while the knowledge base stands.
+void CheckScreenFit(const KbCopy& kb, FileFindings& findings);
+
+// Findings that the author silenced with "! check: ignore CODE !" on the line before.
+void DropIgnored(const LoadTrace& trace, FileFindings& findings);
+
+// The subjects named in a stretch of tokens the reader took wrongly: the attributes
+// before each "=" and inside "( )", and each "name = value".
+std::vector<std::string> AboutNamedIn(const std::vector<TracedToken>& tokens);
+// Moves each warning that a spoiling mistake caused under it, as a note.
+void GatherKnockOns(FileFindings& findings);

@@ -16,6 +16,21 @@ void AddNoteElsewhere(Finding& f, Position at, std::string message) {
   if (at.Line != f.At.Line || at.Column != f.At.Column) f.AddNote(at, std::move(message));
 }
 
+// The names a misspelt name may have meant.
+std::vector<std::string> ConcludedNames(const KbCopy& kb) {
+  std::vector<std::string> names;
+  for (const AttributeCopy& a : kb.Attributes)
+    if (a.Concluded) names.push_back(a.Name);
+  return names;
+}
+
+std::vector<std::string> NamedInRules(const KbCopy& kb) {
+  std::vector<std::string> names;
+  for (const AttributeCopy& a : kb.Attributes)
+    if (!a.LegalValues.empty()) names.push_back(a.Name);
+  return names;
+}
+
 bool Earlier(Position a, Position b) {
   return b.Line == 0 || (a.Line != 0 && (a.Line != b.Line ? a.Line < b.Line : a.Column < b.Column));
 }
@@ -38,8 +53,10 @@ std::vector<Position> FirstMentions(const KbCopy& kb) {
 
 void CheckGoal(const KbCopy& kb, FileFindings& findings) {
   if (kb.GoalAttribute >= 0 && !kb.Attributes[kb.GoalAttribute].ConcludedBy.empty()) return;
-  findings.Add(kb.GoalAt, Severity::Warning, "goal-not-concluded",
-               "no rule concludes the goal " + Quoted(kb.Goal) + ": it will simply be asked");
+  Finding& f = findings.Add(kb.GoalAt, Severity::Warning, "goal-not-concluded",
+                            "no rule concludes the goal " + Quoted(kb.Goal) + ": it will simply be asked" +
+                                DidYouMean(kb.Goal, ConcludedNames(kb)));
+  f.SetAbout({AboutAttribute(kb.Goal)});
 }
 
 void CheckAsked(const KbCopy& kb, const Reach& reach, const std::vector<Position>& first, FileFindings& findings) {
@@ -57,12 +74,14 @@ void CheckAsked(const KbCopy& kb, const Reach& reach, const std::vector<Position
       Finding& f = findings.Add(first[a], Severity::Warning, "no-prompt",
                                 Quoted(attribute.Name) + " is asked but has no prompt: the user sees " +
                                     Quoted("What is the value of " + attribute.Name + "?"));
+      f.SetAbout({AboutAttribute(attribute.Name)});
       noteAskedFirst(f);
     }
     if (attribute.LegalValues.size() == 1) {
       Finding& f = findings.Add(first[a], Severity::Warning, "single-answer",
                                 Quoted(attribute.Name) + " is asked with a single answer, " +
                                     Quoted(attribute.LegalValues.front()) + ": the user cannot answer otherwise");
+      f.SetAbout({AboutAttribute(attribute.Name)});
       noteAskedFirst(f);
     }
   }
@@ -73,9 +92,11 @@ void CheckReach(const KbCopy& kb, const Reach& reach, FileFindings& findings) {
   for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
     if (reach.Rules[i]) continue;
     const RuleCopy& r = kb.Rules[i];
-    findings.Add(r.At, Severity::Warning, "unreached-rule",
-                 RuleName(r) + " is never tried: the goal " + Quoted(kb.Goal) + " does not depend on " +
-                     Quoted(r.Conclusions.front().Name));
+    Finding& f = findings.Add(r.At, Severity::Warning, "unreached-rule",
+                              RuleName(r) + " is never tried: the goal " + Quoted(kb.Goal) + " does not depend on " +
+                                  Quoted(r.Conclusions.front().Name));
+    f.SetAbout({AboutRule(r.Number)});
+    for (const ClauseCopy& c : r.Conclusions) f.AddAbout(AboutAttribute(c.Name));
   }
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
     const AttributeCopy& attribute = kb.Attributes[a];
@@ -83,8 +104,11 @@ void CheckReach(const KbCopy& kb, const Reach& reach, FileFindings& findings) {
     const std::string why = attribute.LegalValues.empty()
                                 ? "no rule names " + Quoted(attribute.Name)
                                 : "the goal " + Quoted(kb.Goal) + " does not depend on " + Quoted(attribute.Name);
-    findings.Add(attribute.PromptAt, Severity::Warning, attribute.LegalValues.empty() ? "unused-prompt" : "unreached-prompt",
-                 "prompt for " + Quoted(attribute.Name) + " is never shown: " + why);
+    const std::string hint = attribute.LegalValues.empty() ? DidYouMean(attribute.Name, NamedInRules(kb)) : "";
+    Finding& f = findings.Add(attribute.PromptAt, Severity::Warning,
+                              attribute.LegalValues.empty() ? "unused-prompt" : "unreached-prompt",
+                              "prompt for " + Quoted(attribute.Name) + " is never shown: " + why + hint);
+    f.SetAbout({AboutAttribute(attribute.Name)});
   }
 }
 
@@ -120,6 +144,12 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
                                   Quoted(kb.Attributes[other].Name) +
                                   " only in case, blanks or hyphens: they are two attributes");
     f.AddNote(first[other], Quoted(kb.Attributes[other].Name) + " is named here");
+    // What the second spelling made is this finding's knock-on: its questions, its rules.
+    f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{.About = {AboutAttribute(kb.Attributes[a].Name)}});
+    for (const RuleCopy& r : kb.Rules)
+      for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions})
+        for (const ClauseCopy& c : *clauses)
+          if (c.Attribute == static_cast<int>(a)) f.Spoils->About.push_back(AboutRule(r.Number));
   }
   // Each value's first mention, per attribute, in the order of the file.
   struct Spelling {
@@ -142,6 +172,7 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
                                       Quoted(it->second.Value) +
                                       " only in case, blanks or hyphens: they are two values");
         f.AddNote(it->second.At, Quoted(it->second.Value) + " is named here");
+        f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{.About = {AboutValue(c.Name, c.Value), AboutRule(r.Number)}});
       }
     }
   }
@@ -151,57 +182,22 @@ void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
   std::vector<bool> concluded(kb.Pairs);
   for (const RuleCopy& r : kb.Rules)
     for (const ClauseCopy& c : r.Conclusions) concluded[c.Pair] = true;
+  // The values the rules conclude for an attribute: what a value no rule gives may have meant.
+  const auto concludedValues = [&](int attribute) {
+    std::vector<std::string> values;
+    for (int r : kb.Attributes[attribute].ConcludedBy)
+      for (const ClauseCopy& c : kb.Rules[r].Conclusions)
+        if (c.Attribute == attribute) values.push_back(c.Value);
+    return values;
+  };
   for (const RuleCopy& r : kb.Rules) {
     for (const ClauseCopy& c : r.Premises) {
       if (!kb.Attributes[c.Attribute].Concluded || concluded[c.Pair]) continue;
-      findings.Add(c.Trace.ValueAt, Severity::Warning, "unconcluded-value",
-                   "no rule concludes " + Quoted(c.Name + " = " + c.Value) + ": " + RuleName(r) +
-                       " can hold only if " + Quoted(c.Name) + " is asked");
-    }
-  }
-}
-
-// A word a value seldom holds tells what the statement lost: its "then", its full stop
-// or an "&"; the statement after it may then be read as part of the value.
-std::string SwallowedMessage(const ClauseCopy& c, bool conclusion, const TracedToken*& at) {
-  const std::vector<TracedToken>& words = c.Trace.Suspicious;
-  auto lower = [](const TracedToken& t) { return std::string(LowerCaseCopy(Text(t.Text)).View()); };
-  const auto misspelt = std::find_if(words.begin(), words.end(), [&](const TracedToken& t) {
-    return MisspeltKeyword(lower(t)) == "then";
-  });
-  const auto keyword = std::find_if(words.begin(), words.end(), [&](const TracedToken& t) {
-    return lower(t) != "=" && MisspeltKeyword(lower(t)).empty();
-  });
-  std::string swallowed;
-  if (keyword != words.end())
-    swallowed = "the " + (lower(*keyword) == "if" ? std::string("rule") : lower(*keyword)) + " statement at line " +
-                std::to_string(keyword->At.Line);
-  const std::string value = "value of " + Quoted(c.Name);
-  if (!conclusion && misspelt != words.end()) {
-    at = &*misspelt;
-    return value + " holds " + Quoted(misspelt->Text) + " (a misspelt \"then\"?): it runs on to the next \"then\"" +
-           (swallowed.empty() ? "" : ", over " + swallowed);
-  }
-  if (!swallowed.empty()) {
-    at = &*keyword;
-    return value + " holds " + Quoted(keyword->Text) + ": " + swallowed + " is read as part of it (is " +
-           (conclusion ? "a full stop" : "\"then\"") + " missing?)";
-  }
-  at = &words.front();
-  return value + " holds \"=\": is " + (conclusion ? "an \"&\" or a full stop" : "an \"&\" or \"then\"") +
-         " missing before it?";
-}
-
-void CheckSwallowedStatements(const KbCopy& kb, FileFindings& findings) {
-  for (const RuleCopy& r : kb.Rules) {
-    for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
-      for (const ClauseCopy& c : *clauses) {
-        if (c.Trace.Suspicious.empty()) continue;
-        const TracedToken* at = nullptr;
-        const std::string message = SwallowedMessage(c, clauses == &r.Conclusions, at);
-        Finding& f = findings.Add(at->At, Severity::Warning, "swallowed-statement", message);
-        f.AddNote(c.Trace.ValueAt, "the value of " + Quoted(c.Name) + " in " + RuleName(r) + " begins here");
-      }
+      Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "unconcluded-value",
+                                "no rule concludes " + Quoted(c.Name + " = " + c.Value) + ": " + RuleName(r) +
+                                    " can hold only if " + Quoted(c.Name) + " is asked" +
+                                    DidYouMean(c.Value, concludedValues(c.Attribute)));
+      f.SetAbout({AboutValue(c.Name, c.Value), AboutRule(r.Number)});
     }
   }
 }
@@ -219,11 +215,14 @@ void CheckCycles(const KbCopy& kb, FileFindings& findings) {
     const std::string& start = kb.Attributes[cycle.Attributes[0]].Name;
     path += start;
     const RuleCopy& r = kb.Rules[cycle.Rules[0]];
+    std::vector<std::string> about;
+    for (int rule : cycle.Rules) about.push_back(AboutRule(kb.Rules[rule].Number));
     Finding& f = findings.Add(r.At, Severity::Warning, "cycle",
                               Quoted(start) + " depends on itself: " + Quoted(path) + " (rule" +
                                   (cycle.Rules.size() > 1 ? "s " : " ") + rules +
                                   "); a premise that meets an attribute still being derived fails, so the solver "
                                   "may ask " + Quoted(start) + " instead of deriving it");
+    f.SetAbout(about);
     for (std::size_t i = 1; i < cycle.Rules.size() && i <= NotedRules; ++i) {
       const RuleCopy& next = kb.Rules[cycle.Rules[i]];
       const std::string& concluded = kb.Attributes[cycle.Attributes[i]].Name;
@@ -245,5 +244,6 @@ void CheckRules(const KbCopy& kb, FileFindings& findings) {
   CheckUnconcludedValues(kb, findings);
   CheckSwallowedStatements(kb, findings);
   CheckShadowedRules(kb, findings);
+  CheckRuleConflicts(kb, findings);
   CheckCycles(kb, findings);
 }

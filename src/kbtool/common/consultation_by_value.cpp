@@ -102,9 +102,12 @@ std::string NoAnswerMessage(const Question& q, const RuleLines& lines) {
   std::string message = "no answer for " + Cp437ToUtf8(q.Name) + " (";
   message +=
       q.AskingRule == 0 ? "asked as the goal" : "asked by " + RuleAndLine(q.AskingRule, lines);
-  message += q.Values.empty() ? "); it takes any typed value"
-                              : "); its values are: " + ListedValues(q.Values);
-  return message;
+  if (q.Values.empty()) return message + "); it takes any typed value";
+  // A value that holds a comma is quoted, so that the list still reads as one.
+  std::string listed;
+  for (const std::string& v : q.Values)
+    listed += (listed.empty() ? "" : ", ") + (v.find(',') == std::string::npos ? Cp437ToUtf8(v) : "\"" + Cp437ToUtf8(v) + "\"");
+  return message + "); its values are: " + listed;
 }
 
 std::string BadAnswerMessage(const Answer& a) {

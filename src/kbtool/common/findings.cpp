@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
-#include "kbtool/common/json.h"
+#include "kbtool/common/json_writer.h"
 #include "platform/cp437.h"
+#include "version.h"
 
 namespace {
 
@@ -74,11 +76,55 @@ void PrintOne(const FileFindings& findings, const Finding& f, const PrintStyle& 
   PrintQuote(findings, f.At, style, to);
 }
 
-void PrintJsonObject(const std::string& file, const Finding& f, bool& first, std::FILE* to) {
-  std::fprintf(to, "%s\n  {\"file\": %s, \"line\": %d, \"column\": %d, \"severity\": \"%s\", \"code\": %s, \"message\": %s}",
-               first ? "" : ",", JsonString(file).c_str(), f.At.Line, f.At.Column, SeverityName(f.Level),
-               JsonString(f.Code).c_str(), JsonString(f.Message).c_str());
-  first = false;
+void WriteJsonObject(JsonWriter& j, const std::string& file, const Finding& f) {
+  j.BeginObject().Key("file").String(file).Key("line").Number(f.At.Line).Key("column").Number(f.At.Column);
+  j.Key("severity").String(SeverityName(f.Level)).Key("code").String(f.Code).Key("message").String(f.Message);
+  j.EndObject();
+}
+
+// A path as a URI: a relative reference, or a file URI for an absolute path; what is not
+// unreserved is escaped.
+std::string UriOf(const std::string& path) {
+  std::string uri = path.starts_with('/') ? "file://" : "";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      uri += escaped;
+    }
+  }
+  return uri;
+}
+
+void WriteSarifLocation(JsonWriter& j, const std::string& file, Position at) {
+  j.Key("physicalLocation").BeginObject().Key("artifactLocation").BeginObject().Key("uri").String(UriOf(file));
+  j.EndObject();
+  if (at.Line > 0) {
+    j.Key("region").BeginObject().Key("startLine").Number(at.Line);
+    if (at.Column > 0) j.Key("startColumn").Number(at.Column);
+    j.EndObject();
+  }
+  j.EndObject();
+}
+
+void WriteSarifResult(JsonWriter& j, const std::string& file, const Finding& f) {
+  j.BeginObject().Key("ruleId").String(f.Code).Key("level").String(SeverityName(f.Level));
+  j.Key("message").BeginObject().Key("text").String(f.Message).EndObject();
+  j.Key("locations").BeginArray().BeginObject();
+  WriteSarifLocation(j, file, f.At);
+  j.EndObject().EndArray();
+  if (!f.Notes.empty()) {
+    j.Key("relatedLocations").BeginArray();
+    for (std::size_t i = 0; i < f.Notes.size(); ++i) {
+      j.BeginObject().Key("id").Number(static_cast<std::int64_t>(i));
+      WriteSarifLocation(j, file, f.Notes[i].At);
+      j.Key("message").BeginObject().Key("text").String(f.Notes[i].Message).EndObject().EndObject();
+    }
+    j.EndArray();
+  }
+  j.EndObject();
 }
 
 bool Before(const Finding& a, const Finding& b) {
@@ -95,6 +141,13 @@ std::string Quoted(std::string_view cp437) {
 
 void Finding::AddNote(Position at, std::string message) {
   Notes.push_back({.At = at, .Level = Severity::Note, .Code = Code, .Message = std::move(message)});
+}
+
+void Finding::AddAbout(std::string_view subject) { (About += subject) += '\n'; }
+
+void Finding::SetAbout(const std::vector<std::string>& subjects) {
+  About.clear();
+  for (const std::string& s : subjects) AddAbout(s);
 }
 
 Finding& FileFindings::Add(Position at, Severity level, std::string code, std::string message) {
@@ -122,13 +175,41 @@ void PrintText(const FileFindings& findings, const PrintStyle& style, std::FILE*
 }
 
 void PrintJson(const std::vector<FileFindings>& files, std::FILE* to) {
-  bool first = true;
-  std::fputs("[", to);
+  JsonWriter j;
+  j.BeginArray(true);
   for (const FileFindings& file : files) {
     for (const Finding& f : file.Found) {
-      PrintJsonObject(file.File, f, first, to);
-      for (const Finding& note : f.Notes) PrintJsonObject(file.File, note, first, to);
+      WriteJsonObject(j, file.File, f);
+      for (const Finding& note : f.Notes) WriteJsonObject(j, file.File, note);
     }
   }
-  std::fputs(first ? "]\n" : "\n]\n", to);
+  std::fputs(j.EndArray().Json().c_str(), to);
+  std::fputs("\n", to);
 }
+
+void PrintSarif(const std::vector<FileFindings>& files, std::FILE* to) {
+  std::vector<std::string> codes;
+  for (const FileFindings& file : files)
+    for (const Finding& f : file.Found)
+      if (std::find(codes.begin(), codes.end(), f.Code) == codes.end()) codes.push_back(f.Code);
+  std::sort(codes.begin(), codes.end());
+  JsonWriter j;
+  j.BeginObject().Key("$schema").String("https://json.schemastore.org/sarif-2.1.0.json").Key("version").String("2.1.0");
+  j.Key("runs").BeginArray().BeginObject().Key("tool").BeginObject().Key("driver").BeginObject();
+  j.Key("name").String("quimbrel-kb").Key("version").String(QUIMBREL_VERSION).Key("rules").BeginArray();
+  for (const std::string& code : codes) j.BeginObject().Key("id").String(code).EndObject();
+  j.EndArray().EndObject().EndObject().Key("results").BeginArray(true);
+  for (const FileFindings& file : files)
+    for (const Finding& f : file.Found) WriteSarifResult(j, file.File, f);
+  j.EndArray().EndObject().EndArray().EndObject();
+  std::fputs(j.Json().c_str(), to);
+  std::fputs("\n", to);
+}
+
+std::string AboutAttribute(std::string_view name) { return "a " + std::string(name); }
+
+std::string AboutValue(std::string_view name, std::string_view value) {
+  return "v " + std::string(name) + "=" + std::string(value);  // no name holds "="
+}
+
+std::string AboutRule(std::int32_t number) { return "r " + std::to_string(number); }

@@ -1,10 +1,11 @@
 // What check finds in a rule file, and how it prints it: "FILE:LINE:COLUMN: severity:
 // message [code]" with the source line and a caret under the column, as compilers do,
-// or all of it as one JSON array for machines.
+// or all of it as one JSON array, or as SARIF for code-scanning services.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,10 +21,27 @@ struct Finding {
   std::string Code;     // a short name of the kind, e.g. "skipped-words"
   std::string Message;  // UTF-8
   std::vector<Finding> Notes;
+  // What it is about (see AboutAttribute and the like), each subject ended by a line
+  // end, so that a mistake that spoilt those can claim the finding as its knock-on.
+  std::string About;
+  // For a mistake that made the reader take the lines after it wrongly: those lines, and
+  // what they meant to name. Findings in them or about those are its knock-ons.
+  struct Spoilt {
+    std::int32_t FromLine = 0, ToLine = -1;  // none by default
+    std::vector<std::string> About;
+  };
+  std::shared_ptr<Spoilt> Spoils;  // few findings have one
 
   // A note of this finding's kind at At.
   void AddNote(Position at, std::string message);
+  void AddAbout(std::string_view subject);
+  void SetAbout(const std::vector<std::string>& subjects);
 };
+
+// The subjects of findings: an attribute, a value of one, a rule by its number.
+std::string AboutAttribute(std::string_view name);
+std::string AboutValue(std::string_view name, std::string_view value);
+std::string AboutRule(std::int32_t number);
 
 // The findings of one file, and the lines to quote them with.
 struct FileFindings {
@@ -51,3 +69,5 @@ bool ColourWanted(std::FILE* to);
 void PrintText(const FileFindings& findings, const PrintStyle& style, std::FILE* to);
 // One JSON object a finding, notes as findings of their own right after it.
 void PrintJson(const std::vector<FileFindings>& files, std::FILE* to);
+// One SARIF 2.1.0 run: a result a finding, its notes as related locations.
+void PrintSarif(const std::vector<FileFindings>& files, std::FILE* to);

@@ -1,34 +1,62 @@
 #include "kbtool/common/json_writer.h"
 
-#include "kbtool/common/json.h"
+#include <cstdio>
+
+std::string JsonString(std::string_view utf8) {
+  std::string out = "\"";
+  for (char c : utf8) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (u < 0x20 || u == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
 
 void JsonWriter::BeforeValue() {
   if (AfterKey) {
     AfterKey = false;
     return;
   }
-  if (!First.empty()) {
-    if (!First.back()) Out += ',';
-    First.back() = false;
-  }
+  if (Open_.empty()) return;
+  Container& in = Open_.back();
+  if (!in.First) Out += ',';
+  if (in.OneALine) Out += "\n  ";
+  in.First = false;
 }
 
 JsonWriter& JsonWriter::Open(char bracket) {
   BeforeValue();
   Out += bracket;
-  First.push_back(true);
+  Open_.push_back({});
   return *this;
 }
 
 JsonWriter& JsonWriter::Close(char bracket) {
+  if (Open_.back().OneALine && !Open_.back().First) Out += '\n';
   Out += bracket;
-  First.pop_back();
+  Open_.pop_back();
   return *this;
 }
 
 JsonWriter& JsonWriter::BeginObject() { return Open('{'); }
 JsonWriter& JsonWriter::EndObject() { return Close('}'); }
-JsonWriter& JsonWriter::BeginArray() { return Open('['); }
+JsonWriter& JsonWriter::BeginArray(bool oneALine) {
+  Open('[');
+  Open_.back().OneALine = oneALine;
+  return *this;
+}
 JsonWriter& JsonWriter::EndArray() { return Close(']'); }
 
 JsonWriter& JsonWriter::Key(std::string_view key) {

@@ -1,5 +1,6 @@
-// JSON built value by value: objects, arrays, strings, numbers and booleans, with the
-// commas between them taken care of. Strings are given in UTF-8.
+// The tool's one way of writing JSON: built value by value (objects, arrays, strings,
+// numbers and booleans), with the commas between them taken care of. Strings are given
+// in UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -7,11 +8,15 @@
 #include <string_view>
 #include <vector>
 
+// Text as a JSON string, quotes included.
+std::string JsonString(std::string_view utf8);
+
 class JsonWriter {
  public:
   JsonWriter& BeginObject();
   JsonWriter& EndObject();
-  JsonWriter& BeginArray();
+  // OneALine: each element on a line of its own, for arrays that a reader scans by eye.
+  JsonWriter& BeginArray(bool oneALine = false);
   JsonWriter& EndArray();
   JsonWriter& Key(std::string_view key);  // the next value is this member's
   JsonWriter& String(std::string_view utf8);
@@ -26,6 +31,10 @@ class JsonWriter {
   JsonWriter& Open(char bracket);
   JsonWriter& Close(char bracket);
   std::string Out;
-  std::vector<bool> First;  // per open container: nothing written in it yet
+  struct Container {
+    bool First = true;  // nothing written in it yet
+    bool OneALine = false;
+  };
+  std::vector<Container> Open_;
   bool AfterKey = false;
 };

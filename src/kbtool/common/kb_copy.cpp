@@ -67,9 +67,8 @@ class PairNumbers {
   std::unordered_map<std::string, int> Others;  // values that are not legal values, if any
 };
 
-// The traces are moved into the copies, so that each is kept once.
 std::vector<ClauseCopy> CopyClauses(KbCopy& kb, PairNumbers& pairs, const NodeList& list,
-                                    std::vector<ClauseTrace>& traces) {
+                                    const std::vector<ClauseTrace>& traces) {
   std::vector<ClauseCopy> clauses;
   clauses.reserve(static_cast<std::size_t>(list.Count));
   list.ForEach([&](ListNode* n) {
@@ -77,26 +76,24 @@ std::vector<ClauseCopy> CopyClauses(KbCopy& kb, PairNumbers& pairs, const NodeLi
     ClauseCopy copy{.Name = Raw(c->GetAttrName()), .Value = Raw(c->GetValue())};
     copy.Attribute = kb.AttributeByName.at(copy.Name);
     copy.Pair = pairs.Of(copy.Attribute, copy.Value, kb.Pairs);
-    if (clauses.size() < traces.size()) copy.Trace = std::move(traces[clauses.size()]);
+    if (clauses.size() < traces.size()) copy.Trace = traces[clauses.size()];
     clauses.push_back(std::move(copy));
   });
   return clauses;
 }
 
-void CopyRules(KbCopy& kb, LoadTrace& trace) {
+void CopyRules(KbCopy& kb, const LoadTrace& trace) {
   PairNumbers pairs(kb);
   kb.Rules.reserve(static_cast<std::size_t>(RuleList.Count));
-  RuleTrace untraced;
+  const RuleTrace untraced;
   RuleList.ForEach([&](ListNode* n) {
     const auto* r = static_cast<const Rule*>(n);
     const std::size_t index = kb.Rules.size();
-    RuleTrace& t = index < trace.Rules.size() ? trace.Rules[index] : untraced;
+    const RuleTrace& t = index < trace.Rules.size() ? trace.Rules[index] : untraced;
     kb.Rules.push_back({.Number = r->Number,
                         .At = t.At,
                         .Premises = CopyClauses(kb, pairs, r->Premises, t.Premises),
                         .Conclusions = CopyClauses(kb, pairs, r->Conclusions, t.Conclusions)});
-    t.Premises = std::vector<ClauseTrace>();
-    t.Conclusions = std::vector<ClauseTrace>();
     for (const ClauseCopy& c : kb.Rules.back().Conclusions) {
       std::vector<int>& by = kb.Attributes[c.Attribute].ConcludedBy;
       if (by.empty() || by.back() != static_cast<int>(index)) by.push_back(static_cast<int>(index));
@@ -120,7 +117,7 @@ std::string RuleText(const RuleCopy& rule) {
   return "if " + clauses(rule.Premises) + " then " + clauses(rule.Conclusions) + ".";
 }
 
-KbCopy CopyKnowledgeBase(LoadTrace& trace) {
+KbCopy CopyKnowledgeBase(const LoadTrace& trace) {
   KbCopy kb;
   CopyAttributes(kb);
   CopyRules(kb, trace);
@@ -137,6 +134,9 @@ KbCopy CopyKnowledgeBase(LoadTrace& trace) {
   return kb;
 }
 
-TracedLoad::TracedLoad(const std::string& file) {
-  Outcome = WithKnowledgeBase(file, &Trace, [&] { Kb = CopyKnowledgeBase(Trace); });
+TracedLoad::TracedLoad(const std::string& file, const std::function<void(const KbCopy&)>& whileStanding) {
+  Outcome = WithKnowledgeBase(file, &Trace, [&] {
+    Kb = CopyKnowledgeBase(Trace);
+    if (whileStanding) whileStanding(Kb);
+  });
 }

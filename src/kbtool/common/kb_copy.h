@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,13 +50,13 @@ struct KbCopy {
 // The rule on one line, as it could be written: "if a = b & c = d then e = f.".
 std::string RuleText(const RuleCopy& rule);
 
-// Copies the program's lists as they stand after a load that Trace heard. The clauses'
-// places are moved out of Trace: its rules keep their own, and no clause lists.
-KbCopy CopyKnowledgeBase(LoadTrace& trace);
+// Copies the program's lists as they stand after a load that Trace heard.
+KbCopy CopyKnowledgeBase(const LoadTrace& trace);
 
-// A rule file loaded by the program's reader with a trace, and copied while it stood.
+// A rule file loaded by the program's reader with a trace, and copied while it stood;
+// WhileStanding, when given, runs on the copy before the knowledge base goes.
 struct TracedLoad {
-  explicit TracedLoad(const std::string& file);
+  explicit TracedLoad(const std::string& file, const std::function<void(const KbCopy&)>& whileStanding = {});
   LoadTrace Trace;
   LoadOutcome Outcome;
   KbCopy Kb;  // empty unless it loaded

@@ -3,19 +3,10 @@
 #include <string_view>
 
 #include "kbtool/common/kb_copy.h"
+#include "kbtool/common/statement_names.h"
 #include "platform/dos.h"
 
 namespace {
-
-const char* StatementName(StatementKind kind) {
-  switch (kind) {
-    case StatementKind::Rule: return "rule";
-    case StatementKind::Prompt: return "prompt";
-    case StatementKind::Goal: return "goal";
-    case StatementKind::Intro: return "intro";
-  }
-  return "";
-}
 
 std::string CharQuoted(char c) { return Quoted(std::string_view(&c, 1)); }
 
@@ -41,6 +32,13 @@ void CheckParsingError(const LoadTrace& trace, const LoadFailure& failure, FileF
                                 Quoted(failure.Found.View()));
   if (begun.Line != trace.FailureAt.Line)
     f.AddNote(begun, std::string("the ") + StatementName(failure.Statement) + " statement begins here");
+  if (const std::optional<AmpersandEnd>& amp = trace.AmpersandBeforeFailure) {
+    std::string words;
+    for (const TracedToken& t : amp->ReadAsName) words += (words.empty() ? "" : " ") + t.Text;
+    f.AddNote(amp->Ampersand, "this \"&\" ends the value of " + Quoted(amp->Name) + " at " + Quoted(amp->Value) +
+                                  (words.empty() ? std::string(": the clause after it has no name")
+                                                 : ", so " + Quoted(words) + " is read as an attribute, which needs an \"=\""));
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "kbtool/common/load_trace.h"
 
+#include "kbtool/common/line_tokens.h"
 #include "kbtool/common/spelling.h"
 #include "reader/scanner.h"
 
@@ -7,21 +8,21 @@ namespace {
 
 std::string Raw(const Text& t) { return std::string(t.View()); }
 
+std::string Lower(const std::string& word) { return std::string(LowerCaseCopy(Text(word)).View()); }
+
 // A value holds such a word when the statement around it lost its "then", its full stop or
-// an "&": "=", a keyword that begins a statement as it would ("goal (", "intro =", "if"
-// before an "="), or a misspelt "then" in a premise. Tokens[Value, End) is the value.
-bool IsSuspicious(const std::vector<TracedToken>& tokens, std::size_t at, std::size_t end, bool isConclusion) {
-  const std::string word(LowerCaseCopy(Text(tokens[at].Text)).View());
-  const std::string next = at + 1 < tokens.size() ? tokens[at + 1].Text : "";
-  if (word == "=") return true;
-  if (word == "goal" || word == "prompt") return next == "(";
-  if (word == "intro") return next == "=";
-  if (word == "if") {
-    for (std::size_t i = at + 1; i < end; ++i)
-      if (tokens[i].Text == "=") return true;
-    return false;
-  }
-  return !isConclusion && MisspeltKeyword(word) == "then";
+// an "&": "=", a keyword that begins a statement, or a misspelt "then" in a premise.
+// Tokens[Value, End) is the value.
+bool IsSuspicious(const std::vector<TracedToken>& tokens, std::size_t at, std::size_t end,
+                  bool isConclusion) {
+  if (tokens[at].Text == "=" || BeginsStatementAt(tokens, at, end)) return true;
+  return !isConclusion && MisspeltKeyword(Lower(tokens[at].Text)) == "then";
+}
+
+// Tokens[At] follows Tokens[At - 1] on its line with no blank between.
+bool Touches(const TracedToken& before, const TracedToken& after) {
+  return before.At.Line == after.At.Line &&
+         before.At.Column + static_cast<std::int32_t>(before.Text.size()) == after.At.Column;
 }
 
 }  // namespace
@@ -29,18 +30,29 @@ bool IsSuspicious(const std::vector<TracedToken>& tokens, std::size_t at, std::s
 void LoadTrace::StatementBegun(StatementKind kind, std::int32_t) {
   InSkippedRun = false;
   Pending.clear();
+  LastAmpersand.reset();
   InRule = kind == StatementKind::Rule;
+  InPrompt = kind == StatementKind::Prompt;
   StatementAt = LastTokenAt;
   const StatementTrace statement{.Kind = kind, .At = LastTokenAt};
   switch (kind) {
-    case StatementKind::Rule: Reading = RuleTrace{.At = LastTokenAt}; break;
-    case StatementKind::Prompt: Prompts.push_back(statement); break;
-    case StatementKind::Goal: Goals.push_back(statement); break;
-    case StatementKind::Intro: Intros.push_back(statement); break;
+    case StatementKind::Rule:
+      Reading = RuleTrace{.At = LastTokenAt};
+      break;
+    case StatementKind::Prompt:
+      Prompts.push_back(statement);
+      break;
+    case StatementKind::Goal:
+      Goals.push_back(statement);
+      break;
+    case StatementKind::Intro:
+      Intros.push_back(statement);
+      break;
   }
 }
 
 void LoadTrace::RuleRead(const Rule&, std::int32_t) {
+  Reading.End = LastTokenAt;
   Rules.push_back(std::move(Reading));
   InRule = false;
 }
@@ -48,6 +60,10 @@ void LoadTrace::RuleRead(const Rule&, std::int32_t) {
 void LoadTrace::LoadFailed(const LoadFailure& failure) {
   Failure = failure;
   FailureAt = LastTokenAt;
+  if (InRule && LastAmpersand && !Pending.empty() && failure.Wanted == '=') {
+    AmpersandBeforeFailure = std::move(LastAmpersand);
+    AmpersandBeforeFailure->ReadAsName.assign(Pending.begin(), Pending.end() - 1);
+  }
 }
 
 void LoadTrace::LineRead(std::int32_t line, const Text& text, bool cut) {
@@ -57,17 +73,25 @@ void LoadTrace::LineRead(std::int32_t line, const Text& text, bool cut) {
 
 void LoadTrace::TokenTaken(const Text& token, std::int32_t line, std::int32_t column) {
   LastTokenAt = {line, column};
-  if (InRule) Pending.push_back({Raw(token), LastTokenAt});
+  if (InRule || InPrompt) Pending.push_back({Raw(token), LastTokenAt});
 }
 
 void LoadTrace::WordSkipped(const Text& word) {
   // A run ends with its line, so that each misspelt keyword gets a finding of its own.
-  if (!InSkippedRun || Skipped.back().Words.back().At.Line != LastTokenAt.Line) Skipped.emplace_back();
+  const bool newRun = !InSkippedRun || Skipped.back().Words.back().At.Line != LastTokenAt.Line;
+  if (newRun) {
+    SkippedRun run{.GoesOn =
+                       InSkippedRun && Skipped.back().Words.back().At.Line + 1 == LastTokenAt.Line};
+    if (!InSkippedRun && !Rules.empty() &&
+        Touches({".", Rules.back().End}, {Raw(word), LastTokenAt}))
+      run.AfterRule = static_cast<int>(Rules.size()) - 1;
+    Skipped.push_back(std::move(run));
+  }
   InSkippedRun = true;
   Skipped.back().Words.push_back({Raw(word), LastTokenAt});
 }
 
-void LoadTrace::ClauseRead(const Text&, const Text&, bool isConclusion) {
+void LoadTrace::ClauseRead(const Text& name, const Text& value, bool isConclusion) {
   // Pending holds the clause's tokens: its name, "=", its value and the token that ended it.
   ClauseTrace clause;
   std::size_t equals = 0;
@@ -77,21 +101,59 @@ void LoadTrace::ClauseRead(const Text&, const Text&, bool isConclusion) {
     clause.ValueAt = equals + 2 < Pending.size() ? Pending[equals + 1].At : Pending[equals].At;
     clause.LastLine = Pending.back().At.Line;
     const std::size_t end = Pending.size() - 1;  // the token that ended the clause
-    for (std::size_t i = equals + 1; i < end; ++i)
-      if (IsSuspicious(Pending, i, end, isConclusion)) clause.Suspicious.push_back(Pending[i]);
+    ClauseTrace::OddValue odd;
+    for (std::size_t i = equals + 1; i < end; ++i) {
+      if (IsSuspicious(Pending, i, end, isConclusion)) odd.Suspicious.push_back(Pending[i]);
+      if (!odd.FullStop && Pending[i].Text == "." && i > equals + 1 && i + 1 < end &&
+          Touches(Pending[i - 1], Pending[i]) && Touches(Pending[i], Pending[i + 1]))
+        odd.FullStop = Pending[i].At;
+    }
+    if (!odd.Suspicious.empty())
+      odd.Value.assign(Pending.begin() + static_cast<std::ptrdiff_t>(equals) + 1,
+                       Pending.end() - 1);
+    if (!odd.Suspicious.empty() || odd.FullStop)
+      clause.Odd = std::make_shared<const ClauseTrace::OddValue>(std::move(odd));
+    if (Pending.back().Text == "&")
+      LastAmpersand =
+          AmpersandEnd{.Ampersand = Pending.back().At, .Name = Raw(name), .Value = Raw(value)};
+    else
+      LastAmpersand.reset();
   }
   (isConclusion ? Reading.Conclusions : Reading.Premises).push_back(std::move(clause));
   Pending.clear();
 }
 
-void LoadTrace::PromptRead(const Text& name) { Prompts.back().Name = Raw(name); }
+void LoadTrace::PromptRead(const Text& name) {
+  StatementTrace& prompt = Prompts.back();
+  prompt.Name = Raw(name);
+  prompt.EndAt = LastTokenAt;
+  // Pending: "(", the name, ")", "=", the text and its "?".
+  std::size_t text = 0;
+  while (text < Pending.size() && Pending[text].Text != "=") ++text;
+  const std::size_t end = Pending.empty() ? 0 : Pending.size() - 1;
+  for (std::size_t i = text + 1; i < end; ++i) {
+    if (!BeginsStatementAt(Pending, i, end)) continue;
+    prompt.Swallowed.assign(Pending.begin() + static_cast<std::ptrdiff_t>(i),
+                            Pending.begin() + static_cast<std::ptrdiff_t>(end));
+    break;
+  }
+  Pending.clear();
+  InPrompt = false;
+}
 
 void LoadTrace::GoalRead(const Text& name, bool) {
   Goals.back().Name = Raw(name);
   Goals.back().NameAt = LastTokenAt;
 }
 
-void LoadTrace::CommentUnclosed(std::int32_t line, std::int32_t column) { UnclosedComment = Position{line, column}; }
+void LoadTrace::CommentUnclosed(std::int32_t line, std::int32_t column) {
+  UnclosedComment = Position{line, column};
+}
+
+void LoadTrace::CommentRead(std::int32_t line, std::int32_t column, std::int32_t closeLine,
+                            std::int32_t closeColumn) {
+  Comments.push_back({{line, column}, {closeLine, closeColumn}});
+}
 
 void LoadTrace::IntroEnded(std::int32_t line, std::int32_t column, const Text& dropped) {
   IntroStop = IntroEnd{{line, column}, Raw(dropped)};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,13 +21,19 @@ struct TracedToken {
 struct ClauseTrace {
   Position NameAt, ValueAt;  // the first token of each; ValueAt is the "=" for an empty value
   std::int32_t LastLine = 0;  // the line of the token that ended the clause
-  // The value's words that a value seldom holds: "=", a keyword that begins a statement,
-  // a misspelt "then" in a premise.
-  std::vector<TracedToken> Suspicious;
+  // What a value seldom holds, kept only for the few values that hold it.
+  struct OddValue {
+    // "=", a keyword that begins a statement, a misspelt "then" in a premise.
+    std::vector<TracedToken> Suspicious;
+    std::vector<TracedToken> Value;  // all the value's tokens, when some are suspicious
+    std::optional<Position> FullStop;  // a "." between two words of the value, as in "0.75"
+  };
+  std::shared_ptr<const OddValue> Odd;
 };
 
 struct RuleTrace {
   Position At;  // its "if"
+  Position End;  // its full stop
   std::vector<ClauseTrace> Premises, Conclusions;
 };
 
@@ -35,10 +42,27 @@ struct StatementTrace {
   Position At;  // its keyword
   std::string Name;  // a prompt's attribute or the goal
   Position NameAt;   // the goal's name
+  Position EndAt;    // a prompt's "?"
+  // A prompt's text from the first word that begins a statement, as "prompt (" does.
+  std::vector<TracedToken> Swallowed;
 };
 
 struct SkippedRun {
   std::vector<TracedToken> Words;  // passed over one after another on one line
+  bool GoesOn = false;  // the run of the line before ended at this line's end, no statement between
+  int AfterRule = -1;   // the rule whose full stop its first word follows without a blank
+};
+
+struct CommentTrace {
+  Position Open, Close;  // the two "!"
+};
+
+// A rule's clause ended by an "&", and the words after it that a name was made of when
+// the "=" the program expected was missing.
+struct AmpersandEnd {
+  Position Ampersand;
+  std::string Name, Value;  // the clause it ended
+  std::vector<TracedToken> ReadAsName;
 };
 
 struct IntroEnd {
@@ -53,7 +77,9 @@ class LoadTrace : public LoadListener {
   std::vector<RuleTrace> Rules;            // rule N at N - 1
   std::vector<StatementTrace> Prompts, Goals, Intros;
   std::vector<SkippedRun> Skipped;
+  std::vector<CommentTrace> Comments;
   std::optional<Position> UnclosedComment;
+  std::optional<AmpersandEnd> AmpersandBeforeFailure;
   std::optional<IntroEnd> IntroStop;
   Position StatementAt;  // the keyword of the statement read last
   std::optional<LoadFailure> Failure;
@@ -69,11 +95,13 @@ class LoadTrace : public LoadListener {
   void PromptRead(const Text& name) override;
   void GoalRead(const Text& name, bool duplicate) override;
   void CommentUnclosed(std::int32_t line, std::int32_t column) override;
+  void CommentRead(std::int32_t line, std::int32_t column, std::int32_t closeLine, std::int32_t closeColumn) override;
   void IntroEnded(std::int32_t line, std::int32_t column, const Text& dropped) override;
 
  private:
-  std::vector<TracedToken> Pending;  // the tokens of the clause being read, in a rule only
-  bool InRule = false;
+  std::vector<TracedToken> Pending;  // the tokens of the clause or prompt being read
+  bool InRule = false, InPrompt = false;
+  std::optional<AmpersandEnd> LastAmpersand;  // the last clause, when an "&" ended it
   Position LastTokenAt;
   bool InSkippedRun = false;
   RuleTrace Reading;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "kbtool/common/findings.h"
 #include "reader/scanner.h"
 
 Slip OneSlip(std::string_view a, std::string_view b) {
@@ -35,4 +36,17 @@ std::string Folded(const std::string& text) {
   for (char c : lower.View())
     if (c != ' ' && c != '-') folded += c;
   return folded;
+}
+
+std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates) {
+  // A slip in a word of two letters makes another word, not a misspelling.
+  constexpr std::size_t ShortestSlip = 3;
+  const std::string folded = Folded(word);
+  for (const std::string& candidate : candidates) {
+    if (candidate == word) continue;
+    const std::string other = Folded(candidate);
+    if (other == folded || (folded.size() >= ShortestSlip && OneSlip(other, folded) != Slip::None))
+      return " (did you mean " + Quoted(candidate) + "?)";
+  }
+  return "";
 }

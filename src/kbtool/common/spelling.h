@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // How B is made from A by one slip of the pen, if it is.
 enum class Slip { None, Swapped, Added, Dropped, Changed };
@@ -15,3 +16,7 @@ std::string_view MisspeltKeyword(std::string_view word);
 
 // Text (code page 437) with case, blanks and hyphens set aside.
 std::string Folded(const std::string& text);
+
+// " (did you mean "NAME"?)" for the first of Candidates that Word is one slip of the pen
+// from, or the same but for case, blanks and hyphens; empty when none is.
+std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates);

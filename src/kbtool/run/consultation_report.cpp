@@ -184,3 +184,10 @@ std::string JsonReport(const ConsultationReport& r) {
   }
   return j.EndObject().Json() + "\n";
 }
+
+std::string NoAnswerJson(const Question& q, const RuleLines& lines) {
+  JsonWriter j;
+  j.BeginObject().Key("stop").String("no answer").Key("question");
+  WriteQuestion(j, q, lines, false);
+  return j.EndObject().Json();
+}

@@ -20,3 +20,6 @@ struct ConsultationReport {
 
 std::string TextReport(const ConsultationReport& report);
 std::string JsonReport(const ConsultationReport& report);
+// The stop at a question without an answer, as one JSON object: {"stop": "no answer",
+// "question": {...}} with the question as the report writes it.
+std::string NoAnswerJson(const Question& q, const RuleLines& lines);

@@ -1,0 +1,199 @@
+// Rules at odds with themselves or with each other, as the verification of rule bases
+// knows them: a premise written twice, premises that cannot hold together, and two rules
+// that can both hold but conclude different values, where the order of the file decides.
+#include <algorithm>
+
+#include "kbtool/check/checks.h"
+
+namespace {
+
+// Each rule is compared with at most this many rules before it for the same attribute:
+// the ones nearest to it, where a hand-written file keeps the cases it tells apart.
+constexpr std::size_t ComparedBefore = 2000;
+
+std::string RuleName(const RuleCopy& r) { return "rule " + std::to_string(r.Number); }
+
+std::string ClauseText(const ClauseCopy& c) { return c.Name + " = " + c.Value; }
+
+// Attributes that hold one value in any consultation: an answer is one value, and so is
+// what a rule concludes when no rule concludes two of its values and no rule concluding
+// it fires for another attribute's sake.
+std::vector<bool> SingleValued(const KbCopy& kb) {
+  std::vector<bool> single(kb.Attributes.size(), true);
+  for (const RuleCopy& r : kb.Rules) {
+    const std::vector<ClauseCopy>& cs = r.Conclusions;
+    const bool alsoAnother = std::any_of(cs.begin(), cs.end(), [&](const ClauseCopy& c) {
+      return c.Attribute != cs.front().Attribute;
+    });
+    for (std::size_t i = 0; i < cs.size(); ++i) {
+      if (alsoAnother) single[cs[i].Attribute] = false;
+      for (std::size_t k = 0; k < i; ++k)
+        if (cs[k].Attribute == cs[i].Attribute && cs[k].Pair != cs[i].Pair)
+          single[cs[i].Attribute] = false;
+    }
+  }
+  return single;
+}
+
+// A rule's premises by attribute, each pair once.
+using Premises = std::vector<std::pair<int, int>>;  // attribute, pair
+
+Premises PremisesOf(const RuleCopy& r) {
+  Premises p;
+  for (const ClauseCopy& c : r.Premises) p.emplace_back(c.Attribute, c.Pair);
+  std::sort(p.begin(), p.end());
+  p.erase(std::unique(p.begin(), p.end()), p.end());
+  return p;
+}
+
+// Two premises of the rule ask one single-valued attribute for two values.
+bool Contradicts(const Premises& p, const std::vector<bool>& single) {
+  for (std::size_t i = 1; i < p.size(); ++i)
+    if (p[i].first == p[i - 1].first && single[p[i].first]) return true;
+  return false;
+}
+
+bool CanHoldTogether(const Premises& a, const Premises& b, const std::vector<bool>& single) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (a[i].first < b[j].first) {
+      ++i;
+    } else if (b[j].first < a[i].first) {
+      ++j;
+    } else {
+      // Every value each asks of the attribute must be one the other asks too.
+      const int attribute = a[i].first;
+      std::size_t ia = i, jb = j;
+      while (ia < a.size() && a[ia].first == attribute) ++ia;
+      while (jb < b.size() && b[jb].first == attribute) ++jb;
+      if (single[attribute] && (ia - i != 1 || jb - j != 1 || a[i].second != b[j].second))
+        return false;
+      i = ia;
+      j = jb;
+    }
+  }
+  return true;
+}
+
+bool Includes(const Premises& outer, const Premises& inner) {
+  return std::includes(outer.begin(), outer.end(), inner.begin(), inner.end());
+}
+
+std::vector<int> ValuesOf(const RuleCopy& r, int attribute) {
+  std::vector<int> values;
+  for (const ClauseCopy& c : r.Conclusions)
+    if (c.Attribute == attribute) values.push_back(c.Pair);
+  std::sort(values.begin(), values.end());
+  return values;
+}
+
+std::string ConclusionOf(const RuleCopy& r, int attribute) {
+  std::string text;
+  for (const ClauseCopy& c : r.Conclusions)
+    if (c.Attribute == attribute) text += (text.empty() ? "" : " & ") + ClauseText(c);
+  return Quoted(text);
+}
+
+// The answers and values under which both rules hold: their premises together.
+std::string BothHoldWhen(const RuleCopy& a, const RuleCopy& b) {
+  std::vector<const ClauseCopy*> clauses;
+  for (const RuleCopy* r : {&a, &b})
+    for (const ClauseCopy& c : r->Premises)
+      if (std::none_of(clauses.begin(), clauses.end(),
+                       [&](const ClauseCopy* k) { return k->Pair == c.Pair; }))
+        clauses.push_back(&c);
+  std::string text;
+  for (const ClauseCopy* c : clauses) text += (text.empty() ? "" : " & ") + ClauseText(*c);
+  return text.empty() ? "always" : "when " + Quoted(text);
+}
+
+void CheckPremises(const KbCopy& kb, const std::vector<bool>& single, FileFindings& findings) {
+  for (const RuleCopy& r : kb.Rules) {
+    for (std::size_t i = 1; i < r.Premises.size(); ++i) {
+      const ClauseCopy& c = r.Premises[i];
+      for (std::size_t k = 0; k < i; ++k) {
+        const ClauseCopy& before = r.Premises[k];
+        if (before.Attribute != c.Attribute) continue;
+        Finding* f;
+        if (before.Pair == c.Pair) {
+          f = &findings.Add(c.Trace.NameAt, Severity::Warning, "repeated-premise",
+                            Quoted(ClauseText(c)) + " stands twice in " + RuleName(r) +
+                                ": the second adds nothing");
+        } else if (single[c.Attribute]) {
+          f = &findings.Add(c.Trace.NameAt, Severity::Warning, "contradictory-premises",
+                            RuleName(r) + " never fires: " + Quoted(c.Name) +
+                                " holds one value, so " + Quoted(ClauseText(before)) + " and " +
+                                Quoted(ClauseText(c)) + " never both hold");
+        } else {
+          continue;
+        }
+        f->AddNote(before.Trace.NameAt, Quoted(ClauseText(before)) + " is here");
+        f->SetAbout({AboutRule(r.Number)});
+        // A rule that never fires says nothing of the rules around it.
+        if (f->Code == "contradictory-premises")
+          f->Spoils =
+              std::make_shared<Finding::Spoilt>(Finding::Spoilt{.About = {AboutRule(r.Number)}});
+        break;
+      }
+    }
+  }
+}
+
+void CheckOverlappingRules(const KbCopy& kb, const std::vector<bool>& single,
+                           FileFindings& findings) {
+  // Only the rules of attributes with more than one rule are compared, so each rule's
+  // premises are sorted when first needed.
+  std::vector<Premises> premises(kb.Rules.size());
+  std::vector<signed char> possible(kb.Rules.size(),
+                                    -1);  // its premises can hold together; -1: not yet known
+  auto sortPremises = [&](int r) {
+    premises[r] = PremisesOf(kb.Rules[r]);
+    possible[r] = Contradicts(premises[r], single) ? 0 : 1;
+  };
+  std::vector<bool> reported(kb.Rules.size());
+  for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
+    const std::vector<int>& rules = kb.Attributes[a].ConcludedBy;
+    if (!single[a] || rules.size() < 2) continue;
+    for (int r : rules)
+      if (possible[r] < 0) sortPremises(r);
+    std::vector<std::vector<int>> values;  // what each of them concludes for the attribute
+    values.reserve(rules.size());
+    for (int r : rules) values.push_back(ValuesOf(kb.Rules[r], static_cast<int>(a)));
+    for (std::size_t later = 1; later < rules.size(); ++later) {
+      const int r2 = rules[later];
+      if (reported[r2] || !possible[r2]) continue;
+      const std::size_t from = later > ComparedBefore ? later - ComparedBefore : 0;
+      for (std::size_t earlier = from; earlier < later; ++earlier) {
+        const int r1 = rules[earlier];
+        if (!possible[r1] || values[earlier] == values[later]) continue;
+        // The later rule that needs every premise of the earlier one never fires: a
+        // conflicting rule, told as such. An earlier rule that needs every premise of the
+        // later one is its exception, put first on purpose.
+        if (Includes(premises[r2], premises[r1]) || Includes(premises[r1], premises[r2]) ||
+            !CanHoldTogether(premises[r1], premises[r2], single))
+          continue;
+        const RuleCopy &first = kb.Rules[r1], &second = kb.Rules[r2];
+        Finding& f =
+            findings.Add(second.At, Severity::Warning, "overlapping-rules",
+                         RuleName(second) + " and " + RuleName(first) + " both hold " +
+                             BothHoldWhen(first, second) + ", and conclude different values of " +
+                             Quoted(kb.Attributes[a].Name) + ": the order of the file decides, " +
+                             RuleName(first) + " concludes " +
+                             ConclusionOf(first, static_cast<int>(a)) + " and " + RuleName(second) +
+                             "'s " + ConclusionOf(second, static_cast<int>(a)) + " is not reached");
+        f.AddNote(first.At, RuleName(first) + " is here");
+        f.SetAbout({AboutRule(first.Number), AboutRule(second.Number)});
+        reported[r2] = true;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void CheckRuleConflicts(const KbCopy& kb, FileFindings& findings) {
+  const std::vector<bool> single = SingleValued(kb);
+  CheckPremises(kb, single, findings);
+  CheckOverlappingRules(kb, single, findings);
+}
