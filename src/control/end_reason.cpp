@@ -3,20 +3,11 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "reader/keywords.h"
 #include "reader/load_events.h"
 #include "reader/loader.h"
 
 namespace {
-
-const char* StatementName(StatementKind kind) {
-  switch (kind) {
-    case StatementKind::Rule: return "rule";
-    case StatementKind::Prompt: return "prompt statement";
-    case StatementKind::Goal: return "goal statement";
-    case StatementKind::Intro: return "intro statement";
-  }
-  return "statement";
-}
 
 // The file, as the user can name it again; control characters in it become glyphs, so
 // that nothing in a name reaches the terminal as a command.

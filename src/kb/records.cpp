@@ -7,6 +7,9 @@
 
 NodeList AttributeList, FiredList, IntroList, RuleList;
 
+// Listed stands where the flags' padding was: a knowledge base takes the same heap with it.
+static_assert(sizeof(Attribute) == 11 * sizeof(void*));
+
 namespace {
 
 const char LineEnd[] = "\r\n";
@@ -93,6 +96,7 @@ void Attribute::Init(const Text& name) {
   Name = HeapCopy(name);
   Concluded = 0;
   Traced = 0;
+  Listed = 0;
   LegalValues.Init();
   Values.Init();
   Prompt = nullptr;

@@ -53,6 +53,8 @@ class Attribute : public ListNode {
   HeapText Name = nullptr;
   std::uint8_t Concluded = 0;
   std::uint8_t Traced = 0;
+  // 1 once an answers statement has set LegalValues: the rules' values join it no more.
+  std::uint8_t Listed = 0;
   NodeList LegalValues;
   NodeList Values;
   HeapText Prompt = nullptr;

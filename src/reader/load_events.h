@@ -7,8 +7,7 @@
 
 #include "kb/records.h"
 #include "platform/text.h"
-
-enum class StatementKind : std::uint8_t { Rule, Prompt, Goal, Intro };
+#include "reader/keywords.h"
 
 struct LoadFailure {
   enum Kind : std::uint8_t { None, ParsingError, NoGoalStatement, SecondIntro } What = None;
@@ -41,6 +40,11 @@ class LoadListener {
   virtual void ClauseRead(const Text& /*name*/, const Text& /*value*/, bool /*isConclusion*/) {}
   // A prompt statement for Name has been read to its "?".
   virtual void PromptRead(const Text& /*name*/) {}
+  // A value of an answers statement has been read, the token that ends it ("&" or ".")
+  // being the current one.
+  virtual void AnswerListed(const Text& /*value*/) {}
+  // An answers statement for Name has been read to its ".".
+  virtual void AnswersRead(const Text& /*name*/) {}
   // The current token is a goal statement's name; Duplicate when a goal came before.
   virtual void GoalRead(const Text& /*name*/, bool /*duplicate*/) {}
   // The comment opened at Line and Column runs to the end of the file.

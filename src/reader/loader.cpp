@@ -1,9 +1,11 @@
 #include "reader/loader.h"
 
+#include <optional>
 #include <string_view>
 
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "reader/keywords.h"
 #include "screen/keyboard.h"
 #include "screen/regions.h"
 
@@ -103,21 +105,18 @@ void LoadRuleFile() {
   for (;;) {
     NextToken(scanner);
     if (scanner.Token.IsEmpty()) break;
-    Text keyword = LowerCaseCopy(scanner.Token);
-    if (keyword == "if") {
-      BeginStatement(scanner, StatementKind::Rule);
-      ParseRule(scanner);
-    } else if (keyword == "prompt") {
-      BeginStatement(scanner, StatementKind::Prompt);
-      ParsePrompt(scanner);
-    } else if (keyword == "goal") {
-      BeginStatement(scanner, StatementKind::Goal);
-      ParseGoal(scanner);
-    } else if (keyword == "intro") {
-      BeginStatement(scanner, StatementKind::Intro);
-      ParseIntro(scanner);
-    } else if (LoadListener* listener = CurrentLoadListener()) {
-      listener->WordSkipped(scanner.Token);
+    const std::optional<StatementKind> kind = StatementOpenedBy(scanner.Token.View());
+    if (!kind) {
+      if (LoadListener* listener = CurrentLoadListener()) listener->WordSkipped(scanner.Token);
+      continue;
+    }
+    BeginStatement(scanner, *kind);
+    switch (*kind) {
+      case StatementKind::Rule: ParseRule(scanner); break;
+      case StatementKind::Prompt: ParsePrompt(scanner); break;
+      case StatementKind::Goal: ParseGoal(scanner); break;
+      case StatementKind::Intro: ParseIntro(scanner); break;
+      case StatementKind::Answers: ParseAnswers(scanner); break;
     }
   }
   if (!GoalDefined) {

@@ -26,6 +26,7 @@ void ParseRule(RuleScanner& scanner);
 void ParsePrompt(RuleScanner& scanner);
 void ParseGoal(RuleScanner& scanner);
 void ParseIntro(RuleScanner& scanner);
+void ParseAnswers(RuleScanner& scanner);
 // Empties List and fills it with the clauses up to Terminator ("then" or "."), which
 // it consumes.
 void ParseClauseList(RuleScanner& scanner, NodeList& list, const Text& terminator,

@@ -1,8 +1,10 @@
-// The statements of the rule file: rules, prompts, the goal and the introduction.
+// The statements of the rule file: rules, prompts, the goal, the introduction and the
+// answers.
 #include "kb/index.h"
 #include "kb/records.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "reader/keywords.h"
 #include "reader/loader.h"
 
 namespace {
@@ -28,20 +30,48 @@ Text CollectName(RuleScanner& scanner) {
   return name;
 }
 
+// The tokens up to "&" or Terminator ("then" or "."), joined by single blanks.
+Text CollectValue(RuleScanner& scanner, const Text& terminator) {
+  Text value;
+  while (!scanner.Token.IsEmpty() && !(scanner.Token == "&") &&
+         !(LowerCaseCopy(scanner.Token) == terminator)) {
+    AddToken(value, scanner.Token);
+    NextToken(scanner);
+  }
+  return value;
+}
+
+void AddLegalValue(Attribute& attribute, const Text& value) {
+  if (attribute.IsLegalValue(value)) return;
+  auto* legal = new TextItem;
+  legal->Init(value);
+  attribute.LegalValues.Append(legal);
+}
+
 // The file ended before the token that ends the collected text: report the character
 // the statement still needs.
 void ExpectMore(RuleScanner& scanner, char wanted) {
   if (scanner.Token.IsEmpty()) Expect(scanner, wanted);
 }
 
+// "( name ) =" after a prompt's or an answers statement's keyword: the attribute named,
+// made new if no attribute has that name.
+Attribute* ReadAttributeHeading(RuleScanner& scanner, Text& name) {
+  NextToken(scanner);
+  Expect(scanner, '(');
+  NextToken(scanner);
+  name = CollectName(scanner);
+  Expect(scanner, ')');
+  Attribute* attribute = FindAttribute(name, true);
+  NextToken(scanner);
+  Expect(scanner, '=');
+  return attribute;
+}
+
 void RecordClause(NodeList& list, const Text& name, const Text& value, bool isConclusion) {
   Attribute* attribute = FindAttribute(name, true);
   if (isConclusion) attribute->Concluded = 1;
-  if (!attribute->IsLegalValue(value)) {
-    auto* legal = new TextItem;
-    legal->Init(value);
-    attribute->LegalValues.Append(legal);
-  }
+  if (!attribute->Listed) AddLegalValue(*attribute, value);
   auto* clause = new Clause;
   clause->Init(name, value);
   list.Append(clause);
@@ -57,12 +87,7 @@ void ParseClauseList(RuleScanner& scanner, NodeList& list, const Text& terminato
     Text name = CollectName(scanner);
     Expect(scanner, '=');
     NextToken(scanner);
-    Text value;
-    while (!scanner.Token.IsEmpty() && !(scanner.Token == "&") &&
-           !(LowerCaseCopy(scanner.Token) == terminator)) {
-      AddToken(value, scanner.Token);
-      NextToken(scanner);
-    }
+    Text value = CollectValue(scanner, terminator);
     ExpectMore(scanner, '.');  // a rule always ends with "."
     RecordClause(list, name, value, isConclusion);
     if (LoadListener* listener = CurrentLoadListener()) listener->ClauseRead(name, value, isConclusion);
@@ -71,7 +96,7 @@ void ParseClauseList(RuleScanner& scanner, NodeList& list, const Text& terminato
 
 void ParseRule(RuleScanner& scanner) {
   NodeList premises, conclusions;
-  ParseClauseList(scanner, premises, "then", false);
+  ParseClauseList(scanner, premises, Text(ThenKeyword), false);
   ParseClauseList(scanner, conclusions, ".", true);
   ++RuleCount;
   auto* rule = new Rule;
@@ -82,14 +107,8 @@ void ParseRule(RuleScanner& scanner) {
 }
 
 void ParsePrompt(RuleScanner& scanner) {
-  NextToken(scanner);
-  Expect(scanner, '(');
-  NextToken(scanner);
-  Text name = CollectName(scanner);
-  Expect(scanner, ')');
-  Attribute* attribute = FindAttribute(name, true);
-  NextToken(scanner);
-  Expect(scanner, '=');
+  Text name;
+  Attribute* attribute = ReadAttributeHeading(scanner, name);
   NextToken(scanner);
   Text prompt;
   while (!scanner.Token.IsEmpty() && !(scanner.Token == "?")) {
@@ -100,6 +119,22 @@ void ParsePrompt(RuleScanner& scanner) {
   if (attribute->Prompt) ReleaseHeapText(attribute->Prompt);
   attribute->Prompt = HeapCopy(prompt);
   if (LoadListener* listener = CurrentLoadListener()) listener->PromptRead(name);
+}
+
+void ParseAnswers(RuleScanner& scanner) {
+  Text name;
+  Attribute* attribute = ReadAttributeHeading(scanner, name);
+  // The list replaces whatever the rules before it, or an earlier list, gave.
+  attribute->LegalValues.Clear();
+  attribute->Listed = 1;
+  do {
+    NextToken(scanner);
+    Text value = CollectValue(scanner, ".");
+    ExpectMore(scanner, '.');
+    AddLegalValue(*attribute, value);
+    if (LoadListener* listener = CurrentLoadListener()) listener->AnswerListed(value);
+  } while (scanner.Token == "&");
+  if (LoadListener* listener = CurrentLoadListener()) listener->AnswersRead(name);
 }
 
 void ParseGoal(RuleScanner& scanner) {

@@ -31,6 +31,8 @@ TEST(EndReason, EachEndByTheRuleFileIsToldInTheFormCompilersUse) {
        "quimbrel: rules.txt:2: parsing error: . expected, not \"\"\n"},
       {"the file ends inside a prompt", "goal (g)\nprompt (x\n) = what is x\n", {keys::Enter()}, 1,
        "quimbrel: rules.txt:3: parsing error: ? expected, not \"\" (the prompt statement began at line 2)\n"},
+      {"the file ends inside an answers statement", "goal (g)\nanswers (x) = a &\n b\n", {keys::Enter()}, 1,
+       "quimbrel: rules.txt:3: parsing error: . expected, not \"\" (the answers statement began at line 2)\n"},
       {"a control character in the token is shown as its glyph", "goal (a \x1b)\n", {keys::Enter()}, 1,
        "quimbrel: rules.txt:1: parsing error: ) expected, not \"\xE2\x86\x90\"\n"},
       {"no goal statement", "if a = b then c = d.\n", {}, 1, "quimbrel: rules.txt: no goal statement found\n"},

@@ -3,6 +3,7 @@
 // same order, the same result line and the same fired rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,17 +47,30 @@ std::string Trimmed(std::string row) { return row.substr(0, row.find_last_not_of
 // What the screen program showed and did for one consultation.
 struct OnScreen {
   std::vector<std::string> Questions;
+  std::vector<std::vector<std::string>> Menus;  // each question's values, empty when typed
   std::string ResultLine;
   std::vector<int> Fired;
   std::string Failure;
 };
 
+// The values of the menu on Screen, in its order; none for a typed answer.
+std::vector<std::string> MenuOn(const Screen& s) {
+  std::vector<std::string> values;
+  if (Trimmed(WindowRow(s, 3)) != " 0 - explanation") return values;
+  for (int k = 1; k <= 15; ++k) {
+    const std::string row = Trimmed(WindowRow(s, k + 3)), number = " " + std::to_string(k) + " - ";
+    if (row.rfind(number, 0) != 0) break;
+    values.push_back(row.substr(number.size()));
+  }
+  return values;
+}
+
 // The keys that answer the question on Screen with Value: its menu row, or the typed text.
 Script Answering(const Screen& s, const std::string& value) {
-  if (Trimmed(WindowRow(s, 3)) != " 0 - explanation") return Type(value) + Script{Enter()};
-  for (int k = 1; k <= 15; ++k)
-    if (Trimmed(WindowRow(s, k + 3)) == " " + std::to_string(k) + " - " + value) return Pick(k);
-  return {};
+  const std::vector<std::string> menu = MenuOn(s);
+  if (menu.empty()) return Type(value) + Script{Enter()};
+  const auto row = std::find(menu.begin(), menu.end(), value);
+  return row == menu.end() ? Script{} : Pick(static_cast<int>(row - menu.begin()) + 1);
 }
 
 // Runs the program, adding the keys for one screen at a time: each run ends where the
@@ -85,6 +99,7 @@ OnScreen Headless(const std::string& rules, const std::vector<Question>& answers
     }
     const std::size_t asked = seen.Questions.size();
     seen.Questions.push_back(Trimmed(WindowRow(s, 1)));
+    seen.Menus.push_back(MenuOn(s));
     if (asked >= answers.size()) {
       seen.Failure = "a question the tool did not ask: " + seen.Questions.back();
       return seen;
@@ -106,8 +121,13 @@ void ExpectAgreement(const std::string& rules, const std::vector<Answer>& answer
   const OnScreen screen = Headless(rules, tool.Asked);
   ASSERT_EQ(screen.Failure, "");
   std::vector<std::string> toolQuestions;
-  for (const Question& q : tool.Asked) toolQuestions.push_back(q.Wording);
+  std::vector<std::vector<std::string>> toolMenus;
+  for (const Question& q : tool.Asked) {
+    toolQuestions.push_back(q.Wording);
+    toolMenus.push_back(q.Values);
+  }
   EXPECT_EQ(screen.Questions, toolQuestions);
+  EXPECT_EQ(screen.Menus, toolMenus);
   EXPECT_EQ(screen.ResultLine, tool.ResultLine);
   EXPECT_EQ(screen.Fired, std::vector<int>(tool.Fired.begin(), tool.Fired.end()));
 }
@@ -166,6 +186,17 @@ TEST(Agreement, TheToolAndTheScreenProgramGiveTheSameConsultation) {
       {"a goal without rules, typed",
        "goal (g)\nprompt (g) = Say something?\n",
        {"g = anything at all"}},
+      {"answers listed before the rules, an answer no rule names",
+       "goal (g)\nanswers (k) = k3 & k1 & none of these & k2.\nif k = k1 then g = one.\nif k = k2 then g = two.\n"
+       "if k = k3 then g = three.\nif k = k4 then g = four.\n",
+       {"k = none of these", "g = two"}},
+      {"answers listed after the rules, a derived attribute's list asked",
+       "goal (g)\nif k = a then t = hot.\nif t = hot then g = yes.\nif t = cold then g = no.\n"
+       "answers (t) = cold & hot & lukewarm.\nanswers (k) = b & a.\n",
+       {"k = b", "t = cold"}},
+      {"a second list replaces the first, a repeated value once",
+       "goal (g)\nanswers (k) = x & y.\nif k = b then g = yes.\nanswers (k) = b & c & b.\nif k = c then g = no.\n",
+       {"k = c"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -177,7 +208,7 @@ TEST(Agreement, TheToolAndTheScreenProgramGiveTheSameConsultation) {
 
 // Every case of the examples' own case files: every outcome of each example.
 TEST(Agreement, EveryCaseOfTheExamples) {
-  for (const char* example : {"car", "drinks", "umbrella"}) {
+  for (const char* example : {"car", "drinks", "houseplant", "umbrella"}) {
     const std::string rules = Example((std::string(example) + ".rules").c_str());
     const CaseFile file =
         ReadCaseFile(std::string(QUIMBREL_SOURCE_DIR) + "/examples/" + example + ".cases");

@@ -118,7 +118,7 @@ TEST(CheckCommand, PrintsEachFindingWithItsSourceLineAndASummary) {
   const ToolRun r = RunTool({"check", file});
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Out,
-            file + ":5:54: warning: rule 1 has no full stop: the rule statement at line 6 is read as part of the "
+            file + ":5:54: warning: rule 1 has no full stop: the rule at line 6 is read as part of the "
                    "value of \"fault\" [swallowed-statement]\n"
                    "     5 | if sound = silent & lights = dim then fault = battery\n"
                    "       |                                                      ^\n" +
@@ -139,12 +139,12 @@ TEST(Check, MessagesNameTheEffect) {
     const char* Says;
   } cases[] = {
       {"then-missing.rules", "rule 2 lacks \"then\" or an \"&\" before \"advice\": the value of \"fault\" runs on over "
-                             "\"advice = fit new pads\" and the rule statement at line 6"},
+                             "\"advice = fit new pads\" and the rule at line 6"},
       {"prompt-question-mark.rules", "prompt for \"sound\" has no \"?\": its text runs on to the \"?\" at line 4, over "
                                      "the prompt statement at line 4"},
       {"not-equal.rules", "\"!\" begins a comment: there is no \"!=\""},
-      {"comment-pairs.rules", "it runs to the \"!\" at line 6, which opened the next comment, and the rule "
-                              "statement at line 5 in it is not read"},
+      {"comment-pairs.rules", "it runs to the \"!\" at line 6, which opened the next comment, and the rule at "
+                              "line 5 in it is not read"},
       {"value-full-stop.rules", "the value of \"pressure\" in rule 1 is \"4 . 5 bar\""},
       {"value-full-stop.rules", "ends rule 2 after \"pump to 4\", and \"5 bar .\" after it is passed over"},
       {"ampersand-in-value.rules", "this \"&\" ends the value of \"advice\" at \"fit new pads\", so \"bed them in\" "
@@ -170,7 +170,7 @@ TEST(CheckCommand, ErrorsNameTheStatementAndTheLineTheProgramReports) {
   const std::string file = Fixtures + "prompt-to-the-end.rules";
   const ToolRun r = RunTool({"check", file});
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_NE(r.Out.find(file + ":5:1: error: prompt starting at line 5 has no closing \"?\": it runs to the end of "
+  EXPECT_NE(r.Out.find(file + ":5:1: error: prompt statement starting at line 5 has no closing \"?\": it runs to the end of "
                               "the file [parse-error]\n"),
             std::string::npos)
       << r.Out;
@@ -405,6 +405,14 @@ TEST(Check, ARuleMaskedBySeveralEarlierRules) {
        "if lights = dim then fault = wiring.\nif sound = clicks then fault = starter.\n"
        "if sound = silent then fault = battery.\n",
        {}},
+      {"not masked when an answers statement offers a value no earlier rule needs",
+       "answers (sound) = silent & clicks & whine.\n" + covering + "if lights = dim then fault = wiring.\n", {}},
+      {"masked over the values an answers statement lists, not the ones the rules name",
+       "answers (sound) = silent & clicks.\n" + covering +
+           "if sound = whine then fault = belt.\nif lights = dim then fault = wiring.\n",
+       {"7 masked-rule: rule 4 never fires: rules 1 and 2 come before it and conclude \"fault\" as well, and "
+        "whatever the answer to \"sound\", one of them holds wherever this rule holds",
+        "4 note", "5 note"}},
       {"not masked where the earlier rules need other answers than it has",
        covering + "if sound = silent & lights = bright then fault = wiring.\n", {}},
   };

@@ -91,7 +91,7 @@ TEST(Graph, DotHasTheGoalAttributesRulesAndPremiseValues) {
   for (const char* line : {
            "  a4 [label=\"fault\", shape=doubleoctagon, style=filled, fillcolor=\"#ffe8a0\"];\n",
            "  a0 [label=\"sound\", shape=ellipse, style=filled, fillcolor=\"#e4f4dc\", "
-           "tooltip=\"What does the engine sound like?\"];\n",
+           "tooltip=\"What does the engine sound like?\\nanswers: silent, clicks\"];\n",
            "  a5 [label=\"advice\", shape=box, style=\"rounded,filled\", fillcolor=\"#dde8ff\", color=grey, "
            "fontcolor=grey];\n",
            "  r1 [label=\"rule 1\\nline 7\", shape=box, fontsize=9, margin=\"0.04,0.02\", "
@@ -103,6 +103,23 @@ TEST(Graph, DotHasTheGoalAttributesRulesAndPremiseValues) {
        }) {
     EXPECT_NE(dot.find(line), std::string::npos) << line << "\nin\n" << dot;
   }
+}
+
+// The menu of every attribute that can be asked, an answers statement's list included.
+TEST(Graph, AnAttributesTooltipShowsItsAnswers) {
+  const ToolRun r = RunTool({"graph", std::string(QUIMBREL_SOURCE_DIR) + "/examples/houseplant.rules"});
+  EXPECT_EQ(r.ExitCode, 0);
+  for (const char* tooltip : {
+           "tooltip=\"Push a finger into the soil: how does it feel?\\nanswers: soggy, damp, dry one finger deep, "
+           "bone dry, I would rather not look\"",
+           "label=\"thirst\", shape=box, style=\"rounded,filled\", fillcolor=\"#dde8ff\", tooltip=\"Neither the soil nor "
+           "the leaves tell: how thirsty does it look to you?\\nanswers: none, a little, a lot\"",
+           "label=\"watering\", shape=doubleoctagon, style=filled, fillcolor=\"#ffe8a0\"];",
+       }) {
+    EXPECT_NE(r.Out.find(tooltip), std::string::npos) << tooltip << "\nin\n" << r.Out;
+  }
+  const ToolRun typed = RunTool({"graph", TempFile("typed.rules", "goal (g)\nprompt (g) = Say something?\n")});
+  EXPECT_NE(typed.Out.find("tooltip=\"Say something?\\nanswers: typed\"]"), std::string::npos) << typed.Out;
 }
 
 TEST(Graph, ExitCodes) {

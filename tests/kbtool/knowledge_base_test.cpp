@@ -53,6 +53,7 @@ TEST(KnowledgeBase, EachEndByTheRuleFileIsRecordedWithItsLines) {
        '='},
       {"prompt to the end of the file", "goal (c)\nprompt (a) = what\n is it\n", LoadFailure::ParsingError, 2, 3,
        '?'},
+      {"answers to the end of the file", "goal (c)\nanswers (a) = x &\n y\n", LoadFailure::ParsingError, 2, 3, '.'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

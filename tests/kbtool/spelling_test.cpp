@@ -13,12 +13,25 @@ TEST(Spelling, SlipsOfThePenForKeywordsButNoEverydayWords) {
   } cases[] = {
       {"fi", "if"},       {"thne", "then"},   {"tehn", "then"},  {"thenn", "then"}, {"promt", "prompt"},
       {"pormpt", "prompt"}, {"propmt", "prompt"}, {"prompts", "prompt"}, {"gaol", "goal"}, {"goall", "goal"},
-      {"itnro", "intro"}, {"inro", "intro"},  {"intor", "intro"},
+      {"itnro", "intro"}, {"inro", "intro"},  {"intor", "intro"}, {"anwsers", "answers"}, {"answer", "answers"},
+      {"answres", "answers"},
       {"it", ""},         {"is", ""},         {"of", ""},        {"the", ""},       {"when", ""},
       {"than", ""},       {"them", ""},       {"coal", ""},      {"goa", ""},       {"if", ""},
       {"then", ""},       {"a", ""},          {"", ""},          {"prom", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(MisspeltKeyword(c.Word), std::string_view(c.Keyword)) << c.Word;
+}
+
+TEST(Spelling, ASimilarSpellingAmongValues) {
+  const std::vector<std::string> listed = {"soggy", "bone dry", "damp"};
+  const struct {
+    const char* Word;
+    const char* Similar;  // "" for none
+  } cases[] = {
+      {"Soggy", "soggy"}, {"bone-dry", "bone dry"}, {"dmap", "damp"}, {"dam", "damp"},
+      {"wet", ""},        {"soggy", ""},            {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SimilarSpelling(c.Word, listed), c.Similar) << c.Word;
 }
 
 TEST(Spelling, FoldingSetsAsideCaseBlanksAndHyphens) {

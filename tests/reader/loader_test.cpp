@@ -105,8 +105,42 @@ INSTANTIATE_TEST_SUITE_P(
                       "goal g\nintro \nintro next\n"},
         StatementCase{"IntroIsRawText", "intro = ! no comment ! Keep  CASE, then.\ngoal (g)",
                       "goal g\nintro ! no comment ! Keep  CASE, then\n"},
-        StatementCase{"IntroRunsToTheEndOfTheFile", "goal (g)\nintro = a\n  b", "goal g\nintro a\nintro b\n"}),
+        StatementCase{"IntroRunsToTheEndOfTheFile", "goal (g)\nintro = a\n  b", "goal g\nintro a\nintro b\n"},
+        StatementCase{"AnswersAreTheValuesInTheirOrderAndRulesAfterThemAddNone",
+                      "answers (soil) = dry & damp & soggy.\nif soil = damp then w = no.\nif soil = muddy then w = yes.\n"
+                      "goal (w)",
+                      "rule 1: [soil=damp] => [w=no]\nrule 2: [soil=muddy] => [w=yes]\nattr w (concluded): no, yes\n"
+                      "attr soil (listed): dry, damp, soggy\ngoal w\n"},
+        StatementCase{"AnswersAfterTheRulesReplaceTheirValues",
+                      "if soil = wet then w = no.\nif soil = damp then w = no.\nanswers (soil) = damp & dry.\ngoal (w)",
+                      "rule 1: [soil=wet] => [w=no]\nrule 2: [soil=damp] => [w=no]\nattr w (concluded): no\n"
+                      "attr soil (listed): damp, dry\ngoal w\n"},
+        StatementCase{"ARepeatedAnswerIsListedOnce", "answers (a) = x & y & x.\ngoal (g)",
+                      "attr a (listed): x, y\ngoal g\n"},
+        StatementCase{"ALaterAnswersStatementReplacesAnEarlierOne",
+                      "answers (a) = x & y.\nif a = w then g = v.\nANSWERS (a) = z.\ngoal (g)",
+                      "rule 1: [a=w] => [g=v]\nattr g (concluded): v\nattr a (listed): z\ngoal g\n"},
+        StatementCase{"AnswersAreReadAsConclusionValues",
+                      "answers ( dry   white ) = a, b & wait then  try & If = x & .\ngoal (g)",
+                      "attr dry white (listed): a , b, wait then try, If = x, \ngoal g\n"},
+        StatementCase{"ADerivedAttributesAnswers",
+                      "answers (g) = yes & no & maybe.\nif a = 1 then g = yes & g = never.\ngoal (g)",
+                      "rule 1: [a=1] => [g=yes] & [g=never]\nattr a: 1\nattr g (concluded) (listed): yes, no, maybe\n"
+                      "goal g\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// The values an answers statement replaces give their heap back: the knowledge base takes
+// what it would take had the list come first.
+TEST(Loader, ReplacedValuesGiveTheirHeapBack) {
+  const std::string rule = "if a = x & a = w then g = z.\n", goal = "goal (g)\n";
+  const Loaded first = LoadText("answers (a) = y.\n" + rule + goal);
+  for (const std::string& file : {rule + "answers (a) = y.\n" + goal,
+                                  "answers (a) = p & q & r.\n" + rule + "answers (a) = y.\n" + goal}) {
+    const Loaded later = LoadText(file);
+    EXPECT_EQ(later.KnowledgeBase, first.KnowledgeBase) << file;
+    EXPECT_EQ(later.HeapInUse, first.HeapInUse) << file;
+  }
+}
 
 TEST(Loader, LongNamesAndValuesKeepTheirFirst255Characters) {
   std::string x(200, 'x'), y(100, 'y');
@@ -222,7 +256,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"EndInAPromptText", "goal (g)\nprompt (a) = Which one", "Parsing error: ? expected, not \"\"", 2},
         ErrorCase{"EndInAPromptName", "goal (g)\nprompt (a b", "Parsing error: ) expected, not \"\"", 2},
         ErrorCase{"EndInAGoal", "goal (g", "Parsing error: ) expected, not \"\"", 1},
-        ErrorCase{"EndAfterIntro", "goal (g)\nintro", "Parsing error: = expected, not \"\"", 2}),
+        ErrorCase{"EndAfterIntro", "goal (g)\nintro", "Parsing error: = expected, not \"\"", 2},
+        ErrorCase{"AnswersWithoutParentheses", "goal (g)\nanswers soil = dry.", "Parsing error: ( expected, not \"soil\"", 2},
+        ErrorCase{"AnswersWithoutEquals", "answers (a)\ndry & wet.", "Parsing error: = expected, not \"dry\"", 2},
+        ErrorCase{"AnswersInAHeading", "The answers below\ngoal (g)", "Parsing error: ( expected, not \"below\"", 1},
+        ErrorCase{"EndInAnswers", "goal (g)\nanswers (a) = x &\n y", "Parsing error: . expected, not \"\"", 3}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

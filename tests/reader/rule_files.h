@@ -60,7 +60,7 @@ inline std::string ClauseList(const NodeList& list) {
 
 // The knowledge base as lines of text (code page 437 shown as UTF-8):
 //   rule N: [name=value] & ... => [name=value] & ...
-//   attr NAME (concluded): VALUE, VALUE | prompt TEXT      (in AttributeList order)
+//   attr NAME (concluded) (listed): VALUE, VALUE | prompt TEXT      (in AttributeList order)
 //   goal NAME
 //   intro LINE
 inline std::string DescribeKnowledgeBase() {
@@ -72,7 +72,7 @@ inline std::string DescribeKnowledgeBase() {
   });
   AttributeList.ForEach([&](ListNode* n) {
     auto* a = static_cast<Attribute*>(n);
-    s += "attr " + Utf8(a->GetName()) + (a->Concluded ? " (concluded)" : "") + ":";
+    s += "attr " + Utf8(a->GetName()) + (a->Concluded ? " (concluded)" : "") + (a->Listed ? " (listed)" : "") + ":";
     std::string values;
     a->LegalValues.ForEach([&](ListNode* v) {
       values += (values.empty() ? " " : ", ") + Utf8(static_cast<TextItem*>(v)->GetText());

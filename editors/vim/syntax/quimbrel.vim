@@ -21,6 +21,14 @@ syntax region quimbrelPromptName matchgroup=quimbrelParenthesis start=/(/ end=/)
 syntax match quimbrelPromptEquals /=/ contained nextgroup=quimbrelPromptText skipwhite skipnl
 syntax region quimbrelPromptText start=/\S/ matchgroup=quimbrelOperator end=/?/ contained contains=quimbrelComment
 
+" answers (name) = value & value ... .  The values run to the full stop, over lines if need be.
+syntax match quimbrelAnswersStart /\<answers\>/ nextgroup=quimbrelAnswersName skipwhite skipnl
+syntax region quimbrelAnswersName matchgroup=quimbrelParenthesis start=/(/ end=/)/ contained
+      \ nextgroup=quimbrelAnswersEquals skipwhite skipnl
+syntax match quimbrelAnswersEquals /=/ contained nextgroup=quimbrelAnswersValues skipwhite skipnl
+syntax region quimbrelAnswersValues start=/\S/ matchgroup=quimbrelFullStop end=/\./ contained
+      \ contains=quimbrelComment,quimbrelOperator
+
 " goal (name)
 syntax match quimbrelGoalStart /\<goal\>/ nextgroup=quimbrelGoalName skipwhite skipnl
 syntax region quimbrelGoalName matchgroup=quimbrelParenthesis start=/(/ end=/)/ contained
@@ -35,6 +43,9 @@ highlight default link quimbrelComment Comment
 highlight default link quimbrelKeyword Statement
 highlight default link quimbrelPromptStart Statement
 highlight default link quimbrelGoalStart Statement
+highlight default link quimbrelAnswersStart Statement
+highlight default link quimbrelAnswersEquals Operator
+highlight default link quimbrelAnswersName Identifier
 highlight default link quimbrelIntroKeyword Statement
 highlight default link quimbrelOperator Operator
 highlight default link quimbrelPromptEquals Operator

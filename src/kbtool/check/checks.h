@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kbtool/common/dependencies.h"
 #include "kbtool/common/findings.h"
 #include "kbtool/common/kb_copy.h"
 #include "kbtool/common/knowledge_base.h"
@@ -23,10 +24,20 @@ void CheckRules(const KbCopy& kb, FileFindings& findings);
 // that they lack (part of CheckRules).
 void CheckShadowedRules(const KbCopy& kb, FileFindings& findings);
 
+// Rules never tried that exist only to put values into the menus of asked attributes:
+// check suggests an answers statement for them rather than calling them unreached.
+std::vector<bool> MenuFillerRules(const KbCopy& kb, const Reach& reach);
+
+// What the answers statements say against what the rules name (part of CheckRules).
+void CheckAnswers(const KbCopy& kb, const std::vector<bool>& fillerRules, FileFindings& findings);
+
 // Statements read as part of a rule's value or a prompt's text, because the statement
 // before lost its "then", its full stop, an "&" or its "?" (part of CheckRules).
 void CheckSwallowedStatements(const KbCopy& kb, FileFindings& findings);
 void CheckSwallowingPrompts(const LoadTrace& trace, FileFindings& findings);
+// Answers statements that swallowed the statement after them, from what loading heard
+// (part of CheckLoad: a swallowed goal leaves no knowledge base to check).
+void CheckSwallowingAnswers(const LoadTrace& trace, FileFindings& findings);
 
 // Rules at odds with themselves or with each other: a premise twice, two values of one
 // answer, two rules that can both hold and conclude different values (part of CheckRules).

@@ -4,14 +4,14 @@
 #include <unordered_set>
 
 #include "kbtool/check/checks.h"
+#include "reader/keywords.h"
 #include "reader/scanner.h"
 
 namespace {
 
 bool IsSeparator(const std::string& token) {
   if (token.size() == 1 && SingleCharTokens.Contains(token[0])) return true;
-  const std::string lower(LowerCaseCopy(Text(token)).View());
-  return lower == "if" || lower == "then";
+  return StatementOpenedBy(token) == StatementKind::Rule || LowerCaseCopy(Text(token)).View() == ThenKeyword;
 }
 
 bool Claims(const Finding::Spoilt& spoilt, const std::unordered_set<std::string>& about,

@@ -8,6 +8,7 @@
 #include "kbtool/common/spelling.h"
 #include "kbtool/common/statement_names.h"
 #include "platform/dos.h"
+#include "reader/keywords.h"
 #include "reader/scanner.h"
 
 namespace {
@@ -166,7 +167,7 @@ std::string KeywordHint(const std::string& word) {
   const std::string lower(LowerCaseCopy(Text(word)).View());
   const std::size_t text = lower.find_first_not_of('\t');
   if (text > 0 && text != std::string::npos &&
-      StatementOfKeyword(std::string_view(lower).substr(text)))
+      StatementOpenedBy(std::string_view(lower).substr(text)))
     return " (a tab before " + Quoted(lower.substr(text)) +
            " makes it no keyword: indent with blanks)";
   const std::string_view keyword = MisspeltKeyword(lower);
@@ -234,4 +235,5 @@ void CheckLoad(const LoadTrace& trace, const LoadOutcome& outcome, FileFindings&
   CheckIntro(trace, findings);
   CheckSwallowingPrompts(trace, findings);
   CheckSkippedWords(trace, findings);
+  CheckSwallowingAnswers(trace, findings);
 }

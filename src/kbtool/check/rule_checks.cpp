@@ -27,7 +27,7 @@ std::vector<std::string> ConcludedNames(const KbCopy& kb) {
 std::vector<std::string> NamedInRules(const KbCopy& kb) {
   std::vector<std::string> names;
   for (const AttributeCopy& a : kb.Attributes)
-    if (!a.LegalValues.empty()) names.push_back(a.Name);
+    if (a.Named) names.push_back(a.Name);
   return names;
 }
 
@@ -77,7 +77,7 @@ void CheckAsked(const KbCopy& kb, const Reach& reach, const std::vector<Position
       f.SetAbout({AboutAttribute(attribute.Name)});
       noteAskedFirst(f);
     }
-    if (attribute.LegalValues.size() == 1) {
+    if (attribute.LegalValues.size() == 1 && !attribute.Listed) {  // a list's is told at the list
       Finding& f = findings.Add(first[a], Severity::Warning, "single-answer",
                                 Quoted(attribute.Name) + " is asked with a single answer, " +
                                     Quoted(attribute.LegalValues.front()) + ": the user cannot answer otherwise");
@@ -87,10 +87,10 @@ void CheckAsked(const KbCopy& kb, const Reach& reach, const std::vector<Position
   }
 }
 
-void CheckReach(const KbCopy& kb, const Reach& reach, FileFindings& findings) {
+void CheckReach(const KbCopy& kb, const Reach& reach, const std::vector<bool>& fillerRules, FileFindings& findings) {
   if (kb.GoalAttribute < 0) return;
   for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
-    if (reach.Rules[i]) continue;
+    if (reach.Rules[i] || fillerRules[i]) continue;
     const RuleCopy& r = kb.Rules[i];
     Finding& f = findings.Add(r.At, Severity::Warning, "unreached-rule",
                               RuleName(r) + " is never tried: the goal " + Quoted(kb.Goal) + " does not depend on " +
@@ -101,12 +101,12 @@ void CheckReach(const KbCopy& kb, const Reach& reach, FileFindings& findings) {
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
     const AttributeCopy& attribute = kb.Attributes[a];
     if (!attribute.HasPrompt || reach.Attributes[a]) continue;
-    const std::string why = attribute.LegalValues.empty()
+    const std::string why = !attribute.Named
                                 ? "no rule names " + Quoted(attribute.Name)
                                 : "the goal " + Quoted(kb.Goal) + " does not depend on " + Quoted(attribute.Name);
-    const std::string hint = attribute.LegalValues.empty() ? DidYouMean(attribute.Name, NamedInRules(kb)) : "";
+    const std::string hint = !attribute.Named ? DidYouMean(attribute.Name, NamedInRules(kb)) : "";
     Finding& f = findings.Add(attribute.PromptAt, Severity::Warning,
-                              attribute.LegalValues.empty() ? "unused-prompt" : "unreached-prompt",
+                              !attribute.Named ? "unused-prompt" : "unreached-prompt",
                               "prompt for " + Quoted(attribute.Name) + " is never shown: " + why + hint);
     f.SetAbout({AboutAttribute(attribute.Name)});
   }
@@ -161,7 +161,8 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
   for (const RuleCopy& r : kb.Rules) {
     for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
       for (const ClauseCopy& c : *clauses) {
-        if (seen[c.Pair] || kb.Attributes[c.Attribute].LegalValues.size() < 2) continue;
+        // Told as unlisted; an attribute of one value has no other spelling of it.
+        if (seen[c.Pair] || c.Unlisted || kb.Attributes[c.Attribute].LegalValues.size() < 2) continue;
         seen[c.Pair] = true;
         std::string folded = std::to_string(c.Attribute);
         (folded += '\n') += Folded(c.Value);
@@ -179,9 +180,6 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
 }
 
 void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
-  std::vector<bool> concluded(kb.Pairs);
-  for (const RuleCopy& r : kb.Rules)
-    for (const ClauseCopy& c : r.Conclusions) concluded[c.Pair] = true;
   // The values the rules conclude for an attribute: what a value no rule gives may have meant.
   const auto concludedValues = [&](int attribute) {
     std::vector<std::string> values;
@@ -192,7 +190,8 @@ void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
   };
   for (const RuleCopy& r : kb.Rules) {
     for (const ClauseCopy& c : r.Premises) {
-      if (!kb.Attributes[c.Attribute].Concluded || concluded[c.Pair]) continue;
+      // An unlisted value never holds: it is told as such.
+      if (!kb.Attributes[c.Attribute].Concluded || kb.ConcludedPairs[c.Pair] || c.Unlisted) continue;
       Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "unconcluded-value",
                                 "no rule concludes " + Quoted(c.Name + " = " + c.Value) + ": " + RuleName(r) +
                                     " can hold only if " + Quoted(c.Name) + " is asked" +
@@ -239,11 +238,13 @@ void CheckRules(const KbCopy& kb, FileFindings& findings) {
   const std::vector<Position> first = FirstMentions(kb);
   CheckGoal(kb, findings);
   CheckAsked(kb, reach, first, findings);
-  CheckReach(kb, reach, findings);
+  const std::vector<bool> fillerRules = MenuFillerRules(kb, reach);
+  CheckReach(kb, reach, fillerRules, findings);
   CheckSpellings(kb, first, findings);
   CheckUnconcludedValues(kb, findings);
   CheckSwallowedStatements(kb, findings);
   CheckShadowedRules(kb, findings);
   CheckRuleConflicts(kb, findings);
   CheckCycles(kb, findings);
+  CheckAnswers(kb, fillerRules, findings);
 }

@@ -73,7 +73,8 @@ void CheckMenuRows(const KbCopy& kb, FileFindings& findings) {
   for (const RuleCopy& r : kb.Rules) {
     for (const ClauseCopy& c : r.Premises) {
       const AttributeCopy& a = kb.Attributes[c.Attribute];
-      if (seen[c.Pair] || a.Concluded) continue;
+      // An unlisted value is no row of the menu.
+      if (seen[c.Pair] || a.Concluded || c.Unlisted) continue;
       seen[c.Pair] = true;
       std::size_t number = 1;
       while (number <= a.LegalValues.size() && a.LegalValues[number - 1] != c.Value) ++number;

@@ -90,7 +90,8 @@ class CoverSearch {
     for (;;) {
       std::vector<std::pair<int, int>> needed;
       for (const Cube& c : cubes)
-        for (const ClauseCopy* need : c.Needs) needed.emplace_back(need->Attribute, need->Pair);
+        for (const ClauseCopy* need : c.Needs)
+          if (!need->Unlisted) needed.emplace_back(need->Attribute, need->Pair);  // no answer gives it
       Steps -= static_cast<int>(needed.size());
       std::sort(needed.begin(), needed.end());
       needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
@@ -242,7 +243,7 @@ class AttributeSearch {
     bool whole = false;
     for (auto it = Window.rbegin(); it != Window.rend() && !whole; ++it) {
       Fits(Kb.Rules[*it], [&](const ClauseCopy& c) {
-        if (NeedMarks[c.Pair] == NeedMark) return;
+        if (c.Unlisted || NeedMarks[c.Pair] == NeedMark) return;
         NeedMarks[c.Pair] = NeedMark;
         Answered& answered = AnsweredOf[c.Attribute];
         if (answered.Mark != NeedMark) answered = {NeedMark, 0};

@@ -4,11 +4,12 @@
 
 #include "kbtool/check/checks.h"
 #include "kbtool/common/statement_names.h"
+#include "reader/keywords.h"
 #include "reader/scanner.h"
 
 namespace {
 
-bool IsStatementKeyword(const TracedToken& t) { return StatementOfKeyword(t.Text).has_value(); }
+bool IsStatementKeyword(const TracedToken& t) { return StatementOpenedBy(t.Text).has_value(); }
 
 // The words of Tokens[From, To) as the reader joins them; beyond Shown of them, " ...".
 std::string Words(const std::vector<TracedToken>& tokens, std::size_t from, std::size_t to,
@@ -133,5 +134,26 @@ void CheckSwallowingPrompts(const LoadTrace& trace, FileFindings& findings) {
     f.AddNote(p.Swallowed.front().At, "the swallowed statement begins here");
     f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{
         .FromLine = p.At.Line, .ToLine = p.EndAt.Line, .About = AboutNamedIn(p.Swallowed)});
+  }
+}
+
+void CheckSwallowingAnswers(const LoadTrace& trace, FileFindings& findings) {
+  for (const AnswersTrace& list : trace.Answers) {
+    std::size_t told = list.Values.size();  // one finding a value: its first such word
+    for (const auto& [value, word, meant] : list.Suspicious) {
+      if (value == told) continue;
+      told = value;
+      const std::string what = "a value listed for " + Quoted(list.Name) + " holds " + Quoted(word.Text) + ": ";
+      Finding& f = findings.Add(word.At, Severity::Warning, "swallowed-statement",
+                                what + (IsStatementKeyword(word)
+                                            ? StatementAtLine(word.Text, word.At.Line) +
+                                                  " is read as part of it (is a full stop missing?)"
+                                            : "is an \"&\" or a full stop missing before it?"));
+      f.AddNote(list.Values[value].At, "the value begins here");
+      f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{
+          .FromLine = list.At.Line, .ToLine = list.EndAt.Line, .About = AboutNamedIn(list.Swallowed)});
+      f.Spoils->About.push_back(AboutAttribute(list.Name));
+      if (!meant.empty()) f.Spoils->About.push_back(AboutValue(list.Name, meant));
+    }
   }
 }

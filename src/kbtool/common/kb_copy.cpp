@@ -16,7 +16,10 @@ void CopyAttributes(KbCopy& kb) {
   AttributeList.ForEach([&](ListNode* n) { newestFirst.push_back(static_cast<const Attribute*>(n)); });
   for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it) {
     const Attribute& a = **it;
-    AttributeCopy copy{.Name = Raw(a.GetName()), .Concluded = a.Concluded != 0, .HasPrompt = a.Prompt != nullptr};
+    AttributeCopy copy{.Name = Raw(a.GetName()),
+                       .Concluded = a.Concluded != 0,
+                       .Listed = a.Listed != 0,
+                       .HasPrompt = a.Prompt != nullptr};
     if (a.Prompt) copy.Prompt = Raw(GetHeapText(a.Prompt));
     copy.LegalValues.reserve(static_cast<std::size_t>(a.LegalValues.Count));
     a.LegalValues.ForEach([&](ListNode* v) { copy.LegalValues.push_back(Raw(static_cast<TextItem*>(v)->GetText())); });
@@ -75,7 +78,17 @@ std::vector<ClauseCopy> CopyClauses(KbCopy& kb, PairNumbers& pairs, const NodeLi
     const auto* c = static_cast<const Clause*>(n);
     ClauseCopy copy{.Name = Raw(c->GetAttrName()), .Value = Raw(c->GetValue())};
     copy.Attribute = kb.AttributeByName.at(copy.Name);
+    const int known = kb.Pairs;
     copy.Pair = pairs.Of(copy.Attribute, copy.Value, kb.Pairs);
+    if (kb.Pairs > known) {
+      AttributeCopy& attribute = kb.Attributes[copy.Attribute];
+      attribute.Named = true;
+      // Asked of the program's own records while they stand.
+      const bool unlisted = attribute.Listed && !FindAttribute(c->GetAttrName(), false)->IsLegalValue(c->GetValue());
+      if (attribute.Listed) attribute.RuleValues.push_back(copy.Value);
+      kb.UnlistedPairs.push_back(unlisted);
+    }
+    copy.Unlisted = kb.UnlistedPairs[copy.Pair];
     if (clauses.size() < traces.size()) copy.Trace = traces[clauses.size()];
     clauses.push_back(std::move(copy));
   });
@@ -94,7 +107,9 @@ void CopyRules(KbCopy& kb, const LoadTrace& trace) {
                         .At = t.At,
                         .Premises = CopyClauses(kb, pairs, r->Premises, t.Premises),
                         .Conclusions = CopyClauses(kb, pairs, r->Conclusions, t.Conclusions)});
+    kb.ConcludedPairs.resize(static_cast<std::size_t>(kb.Pairs));
     for (const ClauseCopy& c : kb.Rules.back().Conclusions) {
+      kb.ConcludedPairs[c.Pair] = true;
       std::vector<int>& by = kb.Attributes[c.Attribute].ConcludedBy;
       if (by.empty() || by.back() != static_cast<int>(index)) by.push_back(static_cast<int>(index));
     }
@@ -124,6 +139,12 @@ KbCopy CopyKnowledgeBase(const LoadTrace& trace) {
   for (const StatementTrace& p : trace.Prompts) {
     auto it = kb.AttributeByName.find(p.Name);
     if (it != kb.AttributeByName.end()) kb.Attributes[it->second].PromptAt = p.At;
+  }
+  for (const AnswersTrace& a : trace.Answers) {
+    auto it = kb.AttributeByName.find(a.Name);
+    if (it == kb.AttributeByName.end()) continue;
+    kb.Attributes[it->second].Answers = static_cast<int>(kb.AnswerLists.size());
+    kb.AnswerLists.push_back({.Attribute = it->second, .At = a.At, .NameAt = a.NameAt, .Values = a.Values});
   }
   if (GoalDefined) {
     kb.Goal = Raw(GoalName);

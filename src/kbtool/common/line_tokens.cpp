@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kbtool/common/statement_names.h"
+#include "reader/keywords.h"
 #include "reader/scanner.h"
 
 std::vector<TracedToken> LineTokens(const std::string& line, std::int32_t lineNumber) {
@@ -22,7 +22,7 @@ std::vector<TracedToken> LineTokens(const std::string& line, std::int32_t lineNu
 }
 
 bool BeginsStatementAt(const std::vector<TracedToken>& tokens, std::size_t at, std::size_t end) {
-  const std::optional<StatementKind> kind = StatementOfKeyword(tokens[at].Text);
+  const std::optional<StatementKind> kind = StatementOpenedBy(tokens[at].Text);
   if (!kind) return false;
   if (*kind == StatementKind::Rule)
     return std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(at),

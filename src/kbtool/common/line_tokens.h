@@ -13,5 +13,5 @@
 std::vector<TracedToken> LineTokens(const std::string& line, std::int32_t lineNumber);
 
 // Tokens[At] begins a statement as the reader would take it: "if" with an "=" after it
-// before End, "prompt (", "goal (", "intro =".
+// before End, "prompt (", "goal (", "answers (", "intro =".
 bool BeginsStatementAt(const std::vector<TracedToken>& tokens, std::size_t at, std::size_t end);

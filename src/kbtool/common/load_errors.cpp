@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "kbtool/common/kb_copy.h"
-#include "kbtool/common/statement_names.h"
 #include "platform/dos.h"
+#include "reader/keywords.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void CheckParsingError(const LoadTrace& trace, const LoadFailure& failure, FileF
                             statement + ": " + CharQuoted(failure.Wanted) + " expected, not " +
                                 Quoted(failure.Found.View()));
   if (begun.Line != trace.FailureAt.Line)
-    f.AddNote(begun, std::string("the ") + StatementName(failure.Statement) + " statement begins here");
+    f.AddNote(begun, "the " + std::string(StatementName(failure.Statement)) + " begins here");
   if (const std::optional<AmpersandEnd>& amp = trace.AmpersandBeforeFailure) {
     std::string words;
     for (const TracedToken& t : amp->ReadAsName) words += (words.empty() ? "" : " ") + t.Text;

@@ -1,7 +1,10 @@
 #include "kbtool/common/load_trace.h"
 
+#include <algorithm>
+
 #include "kbtool/common/line_tokens.h"
 #include "kbtool/common/spelling.h"
+#include "reader/keywords.h"
 #include "reader/scanner.h"
 
 namespace {
@@ -16,7 +19,7 @@ std::string Lower(const std::string& word) { return std::string(LowerCaseCopy(Te
 bool IsSuspicious(const std::vector<TracedToken>& tokens, std::size_t at, std::size_t end,
                   bool isConclusion) {
   if (tokens[at].Text == "=" || BeginsStatementAt(tokens, at, end)) return true;
-  return !isConclusion && MisspeltKeyword(Lower(tokens[at].Text)) == "then";
+  return !isConclusion && MisspeltKeyword(Lower(tokens[at].Text)) == ThenKeyword;
 }
 
 // Tokens[At] follows Tokens[At - 1] on its line with no blank between.
@@ -33,6 +36,7 @@ void LoadTrace::StatementBegun(StatementKind kind, std::int32_t) {
   LastAmpersand.reset();
   InRule = kind == StatementKind::Rule;
   InPrompt = kind == StatementKind::Prompt;
+  InAnswers = kind == StatementKind::Answers;
   StatementAt = LastTokenAt;
   const StatementTrace statement{.Kind = kind, .At = LastTokenAt};
   switch (kind) {
@@ -47,6 +51,9 @@ void LoadTrace::StatementBegun(StatementKind kind, std::int32_t) {
       break;
     case StatementKind::Intro:
       Intros.push_back(statement);
+      break;
+    case StatementKind::Answers:
+      Answers.push_back({.At = LastTokenAt});
       break;
   }
 }
@@ -73,7 +80,7 @@ void LoadTrace::LineRead(std::int32_t line, const Text& text, bool cut) {
 
 void LoadTrace::TokenTaken(const Text& token, std::int32_t line, std::int32_t column) {
   LastTokenAt = {line, column};
-  if (InRule || InPrompt) Pending.push_back({Raw(token), LastTokenAt});
+  if (InRule || InPrompt || InAnswers) Pending.push_back({Raw(token), LastTokenAt});
 }
 
 void LoadTrace::WordSkipped(const Text& word) {
@@ -139,6 +146,38 @@ void LoadTrace::PromptRead(const Text& name) {
   }
   Pending.clear();
   InPrompt = false;
+}
+
+void LoadTrace::AnswerListed(const Text& value) {
+  // Pending holds "(", the name, ")" and "=" before the first value, and for each value its
+  // tokens and the token that ended it.
+  AnswersTrace& answers = Answers.back();
+  std::size_t start = 1;  // after the "&" kept from the value before
+  if (answers.Values.empty()) {
+    answers.NameAt = Pending[1].At;
+    start = 2;
+    while (start < Pending.size() && Pending[start - 1].Text != "=") ++start;
+  }
+  const Position at = start + 1 < Pending.size() ? Pending[start].At : Pending[start - 1].At;
+  answers.Values.push_back({Raw(value), at});
+  const std::size_t end = Pending.size() - 1;  // the token that ended the value
+  std::size_t from = answers.Suspicious.empty() ? Pending.size() : start;
+  for (std::size_t i = start; i < end; ++i) {
+    if (!IsSuspicious(Pending, i, end, true)) continue;
+    std::string before;
+    for (std::size_t k = start; k < i; ++k) before += (before.empty() ? "" : " ") + Pending[k].Text;
+    answers.Suspicious.push_back({answers.Values.size() - 1, Pending[i], std::move(before)});
+    from = std::min(from, i);
+  }
+  answers.Swallowed.insert(answers.Swallowed.end(), Pending.begin() + static_cast<std::ptrdiff_t>(from), Pending.end());
+  Pending.erase(Pending.begin(), Pending.end() - 1);  // the "&" that an empty value stands at
+}
+
+void LoadTrace::AnswersRead(const Text& name) {
+  Answers.back().Name = Raw(name);
+  Answers.back().EndAt = LastTokenAt;
+  InAnswers = false;
+  Pending.clear();
 }
 
 void LoadTrace::GoalRead(const Text& name, bool) {

@@ -47,6 +47,24 @@ struct StatementTrace {
   std::vector<TracedToken> Swallowed;
 };
 
+struct AnswersTrace {
+  Position At;  // its keyword
+  std::string Name;
+  Position NameAt;
+  // Each value as listed, at its first token (at the "=" or "&" before an empty one).
+  std::vector<TracedToken> Values;
+  // Words a value seldom holds ("=", a keyword that begins a statement).
+  struct SuspiciousWord {
+    std::size_t Value;  // an index into Values
+    TracedToken Word;
+    std::string Before;  // the value's words before it: the value meant
+  };
+  std::vector<SuspiciousWord> Suspicious;
+  // When some are: the tokens from the first of them to the full stop, and that full stop.
+  std::vector<TracedToken> Swallowed;
+  Position EndAt;
+};
+
 struct SkippedRun {
   std::vector<TracedToken> Words;  // passed over one after another on one line
   bool GoesOn = false;  // the run of the line before ended at this line's end, no statement between
@@ -76,6 +94,7 @@ class LoadTrace : public LoadListener {
   std::vector<std::int32_t> CutLines;      // lines longer than a text
   std::vector<RuleTrace> Rules;            // rule N at N - 1
   std::vector<StatementTrace> Prompts, Goals, Intros;
+  std::vector<AnswersTrace> Answers;       // in the order of the file
   std::vector<SkippedRun> Skipped;
   std::vector<CommentTrace> Comments;
   std::optional<Position> UnclosedComment;
@@ -93,14 +112,17 @@ class LoadTrace : public LoadListener {
   void WordSkipped(const Text& word) override;
   void ClauseRead(const Text& name, const Text& value, bool isConclusion) override;
   void PromptRead(const Text& name) override;
+  void AnswerListed(const Text& value) override;
+  void AnswersRead(const Text& name) override;
   void GoalRead(const Text& name, bool duplicate) override;
   void CommentUnclosed(std::int32_t line, std::int32_t column) override;
   void CommentRead(std::int32_t line, std::int32_t column, std::int32_t closeLine, std::int32_t closeColumn) override;
   void IntroEnded(std::int32_t line, std::int32_t column, const Text& dropped) override;
 
  private:
-  std::vector<TracedToken> Pending;  // the tokens of the clause or prompt being read
-  bool InRule = false, InPrompt = false;
+  // The tokens of the clause, prompt or answer being read.
+  std::vector<TracedToken> Pending;
+  bool InRule = false, InPrompt = false, InAnswers = false;
   std::optional<AmpersandEnd> LastAmpersand;  // the last clause, when an "&" ended it
   Position LastTokenAt;
   bool InSkippedRun = false;

@@ -1,8 +1,7 @@
 #include "kbtool/common/spelling.h"
 
-#include <array>
-
 #include "kbtool/common/findings.h"
+#include "reader/keywords.h"
 #include "reader/scanner.h"
 
 Slip OneSlip(std::string_view a, std::string_view b) {
@@ -20,13 +19,14 @@ Slip OneSlip(std::string_view a, std::string_view b) {
 std::string_view MisspeltKeyword(std::string_view word) {
   // A short keyword changed or cut is an everyday word ("it", "the", "when", "goa"); the
   // long ones are misspelt every way.
-  static constexpr std::array<std::string_view, 5> Keywords = {"if", "then", "prompt", "goal", "intro"};
-  for (std::string_view keyword : Keywords) {
+  const auto slipped = [&](std::string_view keyword) {
     const Slip slip = OneSlip(keyword, word);
-    if (slip == Slip::Swapped || (slip == Slip::Added && keyword.size() > 2) ||
-        (slip != Slip::None && keyword.size() > 4))
-      return keyword;
-  }
+    return slip == Slip::Swapped || (slip == Slip::Added && keyword.size() > 2) ||
+           (slip != Slip::None && keyword.size() > 4);
+  };
+  if (slipped(ThenKeyword)) return ThenKeyword;
+  for (const StatementKeyword& keyword : StatementKeywords)
+    if (slipped(keyword.Word)) return keyword.Word;
   return {};
 }
 
@@ -38,15 +38,19 @@ std::string Folded(const std::string& text) {
   return folded;
 }
 
-std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates) {
+std::string SimilarSpelling(const std::string& word, const std::vector<std::string>& candidates) {
   // A slip in a word of two letters makes another word, not a misspelling.
   constexpr std::size_t ShortestSlip = 3;
   const std::string folded = Folded(word);
-  for (const std::string& candidate : candidates) {
-    if (candidate == word) continue;
-    const std::string other = Folded(candidate);
-    if (other == folded || (folded.size() >= ShortestSlip && OneSlip(other, folded) != Slip::None))
-      return " (did you mean " + Quoted(candidate) + "?)";
-  }
+  for (const std::string& candidate : candidates)
+    if (candidate != word && Folded(candidate) == folded) return candidate;
+  if (folded.size() < ShortestSlip) return "";
+  for (const std::string& candidate : candidates)
+    if (candidate != word && OneSlip(Folded(candidate), folded) != Slip::None) return candidate;
   return "";
+}
+
+std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates) {
+  const std::string similar = SimilarSpelling(word, candidates);
+  return similar.empty() ? "" : " (did you mean " + Quoted(similar) + "?)";
 }

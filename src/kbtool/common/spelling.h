@@ -17,6 +17,9 @@ std::string_view MisspeltKeyword(std::string_view word);
 // Text (code page 437) with case, blanks and hyphens set aside.
 std::string Folded(const std::string& text);
 
-// " (did you mean "NAME"?)" for the first of Candidates that Word is one slip of the pen
-// from, or the same but for case, blanks and hyphens; empty when none is.
+// The first of Candidates that Word differs from only in case, blanks or hyphens, or else
+// (from three letters on) by one slip of the pen; empty when none does.
+std::string SimilarSpelling(const std::string& word, const std::vector<std::string>& candidates);
+
+// " (did you mean "NAME"?)" for the SimilarSpelling of Word, or empty.
 std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates);

@@ -58,6 +58,24 @@ Part PartBelow(const KbCopy& kb, int from) {
   return part;
 }
 
+// An attribute's question and the menu it offers, on lines of their own (DOT's own line
+// break, which no text of the file can hold); a derived attribute's list is its menu
+// should it be asked. Empty when there is neither.
+std::string Tooltip(const AttributeCopy& attribute) {
+  std::string tooltip;
+  const auto addLine = [&](const std::string& cp437) {
+    tooltip += (tooltip.empty() ? "" : "\\n") + DotString(cp437).substr(1);
+    tooltip.pop_back();  // the closing quote
+  };
+  if (attribute.HasPrompt) addLine(attribute.Prompt + "?");
+  if (!attribute.Concluded || attribute.Listed) {
+    std::string answers;
+    for (const std::string& v : attribute.LegalValues) answers += (answers.empty() ? "" : ", ") + v;
+    addLine("answers: " + (answers.empty() ? std::string("typed") : answers));
+  }
+  return tooltip.empty() ? "" : "\"" + tooltip + "\"";
+}
+
 void WriteAttributeNodes(const KbCopy& kb, const Reach& reach, const Part& part, std::FILE* to) {
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
     if (!part.Attributes[a]) continue;
@@ -70,7 +88,7 @@ void WriteAttributeNodes(const KbCopy& kb, const Reach& reach, const Part& part,
     } else {
       style = "shape=ellipse, style=filled, fillcolor=\"#e4f4dc\"";
     }
-    if (attribute.HasPrompt) style += ", tooltip=" + DotString(attribute.Prompt + "?");
+    if (const std::string tooltip = Tooltip(attribute); !tooltip.empty()) style += ", tooltip=" + tooltip;
     if (!reach.Attributes[a]) style += ", color=grey, fontcolor=grey";
     std::fprintf(to, "  %s [label=%s, %s];\n", AttributeNode(static_cast<int>(a)).c_str(),
                  DotString(attribute.Name).c_str(), style.c_str());
