@@ -2,8 +2,10 @@
 // outcomes a run may have.
 #pragma once
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,13 +15,31 @@
 
 #include "platform/headless/headless.h"
 
+// A folder of the fuzzing process's own, removed when it ends; one that a process ended by
+// a finding left goes with the next fuzzing process.
 inline const std::string& FuzzDirectory() {
-  static const std::string dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("quimbrel-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return d.string();
-  }();
-  return dir;
+  struct Folder {
+    std::string Path;
+    Folder() {
+      std::error_code ignored;
+      for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("quimbrel-fuzz-", 0) != 0) continue;
+        const std::string pid = name.substr(14);
+        if (!pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos && pid.size() < 10 &&
+            ::kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH)
+          std::filesystem::remove_all(entry.path(), ignored);
+      }
+      Path = (std::filesystem::temp_directory_path() / ("quimbrel-fuzz-" + std::to_string(::getpid()))).string();
+      std::filesystem::create_directories(Path);
+    }
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(Path, ignored);
+    }
+  };
+  static const Folder folder;
+  return folder.Path;
 }
 
 inline void WriteRuleFile(const std::uint8_t* data, std::size_t size) {

@@ -1,6 +1,7 @@
 // What quimbrel-kb reads: bytes in as a rule file, then "\xFF\xFF", then a file that is
-// read both as an answers file and as a case file. check analyses the rule file; every
-// case the case file holds is then consulted against it, as test does.
+// read both as an answers file and as a case file. check analyses the rule file and
+// explore walks its first consultations, draws them and writes their cover's cases;
+// every case the case file holds is then consulted against it, as test does.
 #include <algorithm>
 #include <string_view>
 
@@ -10,6 +11,9 @@
 #include "kbtool/test/case_run.h"
 #include "kbtool/check/checks.h"
 #include "kbtool/common/knowledge_base.h"
+#include "kbtool/explore/explored_file.h"
+#include "kbtool/explore/path_cases.h"
+#include "kbtool/explore/tree_drawings.h"
 
 namespace {
 
@@ -29,6 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteFile(cases, input.substr(std::min(split + 2, input.size())));
 
   CheckRuleFile(rules);
+  const ExploredFile explored(rules, {.MaxPaths = 200, .MaxSeconds = 0.2},
+                              [](const Walk& walk) { PathCaseLines(walk, CoveringPaths(walk)); });
+  if (explored.Outcome.ExitCode == 0) {
+    static std::FILE* const nowhere = std::fopen("/dev/null", "w");
+    WriteWalkTree(explored.Kb, explored.Walked, nowhere);
+    WriteWalkDot(explored.Kb, explored.Walked, "fuzz", nowhere);
+  }
   ReadAnswersFile(cases);
   const CaseFile file = ReadCaseFile(cases);
   RuleLines lines;

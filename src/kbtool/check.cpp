@@ -7,6 +7,7 @@
 #include "kbtool/common/arguments.h"
 #include "kbtool/check/checks.h"
 #include "kbtool/commands.h"
+#include "kbtool/explore/walk_findings.h"
 
 namespace {
 
@@ -18,7 +19,9 @@ constexpr const char* Help =
     "what a consultation of it will do: errors end the program, warnings do what the\n"
     "file says rather than what it means. What one mistake caused elsewhere is told\n"
     "as notes under it, and \"! check: ignore CODE !\" on the line before a finding\n"
-    "silences it. A summary goes to standard error.\n"
+    "silences it. It walks the first 10,000 consultations too (as 'quimbrel-kb explore'\n"
+    "walks them all) for derived attributes that are asked and results never reached.\n"
+    "A summary goes to standard error.\n"
     "\n"
     "A rule file may hold up to 128 MiB. check needs memory in proportion to the file\n"
     "and to what it finds: about 35 bytes for each byte of a file of short rules (1 GB\n"
@@ -53,6 +56,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   while (!args.Done() && args.Error.empty()) {
     if (args.Flag("--help") || args.Flag("-h")) {
       std::fputs(Help, stdout);
+      std::fputs(SharedExitCodesHelp, stdout);
       return 0;
     } else if (args.Flag("--strict")) {
       options.Strict = true;
@@ -79,12 +83,16 @@ std::string Counted(int n, const char* what) {
 }  // namespace
 
 FileFindings CheckRuleFile(const std::string& file) {
-  FileFindings onScreen;
-  const TracedLoad load(file, [&](const KbCopy& kb) { CheckScreenFit(kb, onScreen); });
+  FileFindings onScreen, walked;
+  const TracedLoad load(file, [&](const KbCopy& kb) {
+    CheckScreenFit(kb, onScreen);
+    CheckByWalking(kb, walked);
+  });
   FileFindings findings{.File = file, .Lines = load.Trace.Lines};
   CheckLoad(load.Trace, load.Outcome, findings);
   if (load.Outcome.ExitCode == 0) CheckRules(load.Kb, findings);
-  for (Finding& f : onScreen.Found) findings.Found.push_back(std::move(f));
+  for (FileFindings* more : {&onScreen, &walked})
+    for (Finding& f : more->Found) findings.Found.push_back(std::move(f));
   findings.Sort();
   GatherKnockOns(findings);
   DropIgnored(load.Trace, findings);

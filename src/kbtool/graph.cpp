@@ -56,6 +56,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   while (!args.Done() && args.Error.empty()) {
     if (args.Flag("--help") || args.Flag("-h")) {
       std::fputs(Help, stdout);
+      std::fputs(SharedExitCodesHelp, stdout);
       return 0;
     } else if (std::optional<std::string> format = args.Option("--format")) {
       if (*format != "dot" && *format != "text") return UsageError("--format is dot or text, not '" + *format + "'");

@@ -1,6 +1,11 @@
 // quimbrel-kb: the knowledge engineer's tool. Names the subcommand and hands over to it.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "kbtool/commands.h"
 #include "version.h"
@@ -18,6 +23,7 @@ constexpr Subcommand Subcommands[] = {
     {"graph", GraphCommand, "draw a knowledge base as a Graphviz graph or a tree"},
     {"run", RunCommand, "hold a consultation with answers given by value"},
     {"test", TestCommand, "run the cases of case files against a knowledge base"},
+    {"explore", ExploreCommand, "walk every consultation a knowledge base allows"},
     {"publish", PublishCommand, "write a web page that holds a knowledge base and consults it"},
 };
 
@@ -27,9 +33,20 @@ void Usage(std::FILE* to) {
   std::fputs("\n'quimbrel-kb COMMAND --help' describes each; 'man quimbrel-kb' all of them.\n", to);
 }
 
-}  // namespace
+// A closed standard stream gets /dev/null for reading in its place: writes to it fail, as
+// they would have, and no file the tool opens can take its number and receive its output.
+void KeepStandardStreamsTaken() {
+  for (int fd = 0; fd <= 2; ++fd)
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      const int null = open("/dev/null", O_RDONLY);
+      if (null >= 0 && null != fd) {
+        dup2(null, fd);
+        close(null);
+      }
+    }
+}
 
-int main(int argc, char** argv) {
+int Dispatch(int argc, char** argv) {
   if (argc < 2) {
     Usage(stderr);
     return UsageExitCode;
@@ -48,4 +65,32 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "quimbrel-kb: '%s' is not a command\n", name);
   Usage(stderr);
   return UsageExitCode;
+}
+
+// Code, or WriteFailedExitCode when what the tool wrote did not all reach its streams.
+int OutputChecked(int code) {
+  // A write that failed earlier has left its mark, and its reason is gone by now.
+  if (std::ferror(stdout)) {
+    std::fputs("quimbrel-kb: cannot write standard output\n", stderr);
+    code = WriteFailedExitCode;
+  } else if (std::fclose(stdout) != 0) {
+    std::fprintf(stderr, "quimbrel-kb: cannot write standard output: %s\n", std::strerror(errno));
+    code = WriteFailedExitCode;
+  }
+  if (std::fflush(stderr) != 0 || std::ferror(stderr)) code = WriteFailedExitCode;
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  KeepStandardStreamsTaken();
+  int code;
+  try {
+    code = Dispatch(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("quimbrel-kb: out of memory\n", stderr);
+    code = OutOfMemoryExitCode;
+  }
+  return OutputChecked(code);
 }

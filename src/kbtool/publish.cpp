@@ -16,7 +16,7 @@
 #include "kbtool/common/knowledge_base.h"
 #include "kbtool/common/load_errors.h"
 #include "kbtool/publish/page.h"
-#include "kbtool/publish/whole_file.h"
+#include "kbtool/common/file_writes.h"
 
 namespace {
 
@@ -60,6 +60,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   while (!args.Done() && args.Error.empty()) {
     if (args.Flag("--help") || args.Flag("-h")) {
       std::fputs(Help, stdout);
+      std::fputs(SharedExitCodesHelp, stdout);
       return 0;
     } else if (std::optional<std::string> output = args.Option("--output")) {
       options.Output = *output;
@@ -131,6 +132,6 @@ int PublishCommand(int argc, char** argv) {
   const std::string filled = FilledPage(*page, std::filesystem::path(options.File).filename().string(), *bytes);
   if (filled.empty()) return Fail(*place + ": not a Quimbrel page (it has no place for a rule file)");
   if (const std::string failure = WriteWholeFile(options.Output, filled); !failure.empty())
-    return Fail(options.Output + ": " + failure);
+    return Fail(failure);
   return 0;
 }

@@ -1,9 +1,9 @@
 // quimbrel-kb run: a consultation with answers given by value, its result as the result
 // screen words it, and what explains it.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -12,6 +12,8 @@
 #include "inference/solver.h"
 #include "kb/records.h"
 #include "kbtool/common/arguments.h"
+#include "kbtool/common/file_reads.h"
+#include "kbtool/common/file_writes.h"
 #include "kbtool/test/case_files.h"
 #include "kbtool/commands.h"
 #include "kbtool/common/consultation_by_value.h"
@@ -22,6 +24,7 @@
 #include "kbtool/common/spelling.h"
 #include "kbtool/run/terminal_question.h"
 #include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -42,16 +45,19 @@ options:
   --why-not 'NAME = VALUE'  why the consultation did not reach that value
   --how                     how it reached each of the goal's values
   --format=text|json        plain text (the default) or one JSON object
-  --record CASES            append the consultation to the case file CASES
+  --record CASES            append the consultation to the case file CASES (whole or
+                            not at all, under a lock; in the file's line ends and encoding)
   --name NAME               the recorded case's name (default: the result)
 
 A question without an answer is asked on the command line when standard input is a
-terminal; otherwise the run stops there.
+terminal, the line edited with the terminal's own keys; otherwise the run stops there.
+Rule and answers files are regular files of at most 128 MiB, with lines of at most 65536
+bytes in answers files.
 
 exit codes:
   0  the consultation reached its result
   1  the rule file cannot be used
-  2  usage
+  2  usage, or a file that cannot be read or recorded into
   3  a question had no answer
   4  a bad answer (with --strict also an answer never asked)
 )";
@@ -88,6 +94,7 @@ std::variant<RunOptions, int> ParseOptions(int argc, char** argv) {
   while (!args.Done() && args.Error.empty()) {
     if (args.Flag("--help") || args.Flag("-h")) {
       std::fputs(Help, stdout);
+      std::fputs(SharedExitCodesHelp, stdout);
       return 0;
     } else if (std::optional<std::string> path = args.Option("--answers")) {
       AnswersFile answers = ReadAnswersFile(*path);
@@ -106,8 +113,13 @@ std::variant<RunOptions, int> ParseOptions(int argc, char** argv) {
         return UsageError("--format is text or json, not '" + *format + "'");
       o.Json = *format == "json";
     } else if (std::optional<std::string> cases = args.Option("--record")) {
+      // Refused before the consultation, not after it.
+      if (struct stat st {}; stat(cases->c_str(), &st) == 0 && !NotRegularReason(st.st_mode).empty())
+        return UsageError(*cases + ": " + NotRegularReason(st.st_mode) + ": nothing can be recorded in it");
       o.Record = *cases;
     } else if (std::optional<std::string> name = args.Option("--name")) {
+      if (name->size() > Text::MaxLength || name->find_first_of("\r\n") != std::string::npos)
+        return UsageError("--name takes one line of at most 255 characters");
       o.CaseName = *name;
     } else if (args.Flag("--strict")) {
       o.Strict = true;
@@ -189,37 +201,38 @@ bool AllAnswersAsked(const RunOptions& o, const Consultation& c) {
 }
 
 // The recorded case's name: the one given, or the result's values; made unique in the file.
-std::string RecordedName(const RunOptions& o, const Consultation& c) {
-  std::string name = o.CaseName.empty() ? ListedValues(c.GoalValues) : o.CaseName;
+std::string RecordedName(const RunOptions& o, const Consultation& c, const CaseFile& file) {
+  // As the case file will read it back.
+  std::string name = Trimmed(o.CaseName.empty() ? ListedValues(c.GoalValues) : o.CaseName);
   if (name.empty()) name = "consultation";
   std::set<std::string> taken;
-  for (const TestCase& t : ReadCaseFile(o.Record).Cases) taken.insert(t.Name);
+  for (const TestCase& t : file.Cases) taken.insert(t.Name);
   std::string unique = name;
   for (int n = 2; taken.count(unique); ++n) unique = name + " (" + std::to_string(n) + ")";
   return unique;
 }
 
-// What goes before a new case at the end of File: a blank line after the cases there.
-std::string SeparatorAtEnd(const std::string& file) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in || in.tellg() <= 0) return "";
-  in.seekg(-1, std::ios::end);
-  return in.get() == '\n' ? "\n" : "\n\n";
-}
-
-bool RecordCase(const RunOptions& o, const Consultation& c) {
-  const std::string name = RecordedName(o, c);
-  std::ofstream out(o.Record, std::ios::app | std::ios::binary);
-  out << SeparatorAtEnd(o.Record);
-  for (const std::string& line : CaseLines(name, c)) out << line << "\n";
-  out.flush();
-  if (!out) {
-    Complain("cannot write the case file " + o.Record);
-    return false;
+// Adds the case under the case file's lock, whole or not at all; the exit code.
+int RecordCase(const RunOptions& o, const Consultation& c) {
+  LockedFile locked(o.Record);
+  if (!locked.Error().empty()) {
+    Complain(locked.Error() + "; nothing recorded");
+    return UsageExitCode;
+  }
+  const CaseFile file = CaseFileOf(o.Record, locked.Bytes(), true);
+  if (!file.Error.empty()) {
+    Complain(file.Error + ": mend it first; nothing recorded");
+    return UsageExitCode;
+  }
+  const std::string name = RecordedName(o, c, file);
+  if (std::string error = locked.Replace(WithCaseAdded(file.Text, CaseLines(HostToCp437(name), c)));
+      !error.empty()) {
+    Complain(error + "; the case file is as it was");
+    return WriteFailedExitCode;
   }
   std::fprintf(stderr, "quimbrel-kb run: recorded the case \"%s\" in %s\n", name.c_str(),
                o.Record.c_str());
-  return true;
+  return 0;
 }
 
 int HoldConsultation(const RunOptions& o, const RuleLines& lines) {
@@ -251,8 +264,7 @@ int HoldConsultation(const RunOptions& o, const RuleLines& lines) {
     return MissingAnswerExitCode;
   }
   if (!AllAnswersAsked(o, c)) return BadAnswerExitCode;
-  if (!o.Record.empty() && !RecordCase(o, c)) return UsageExitCode;
-  return 0;
+  return o.Record.empty() ? 0 : RecordCase(o, c);
 }
 
 }  // namespace

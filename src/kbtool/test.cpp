@@ -1,12 +1,17 @@
 // quimbrel-kb test: the cases of case files against a knowledge base, each a consultation
 // with its answers and what it must give.
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <set>
 #include <thread>
 #include <variant>
 
 #include "kbtool/common/arguments.h"
+#include "kbtool/common/file_writes.h"
 #include "kbtool/test/case_files.h"
 #include "kbtool/test/case_workers.h"
 #include "kbtool/commands.h"
@@ -35,17 +40,21 @@ A case file (comments between "!", as in rule files):
     expect-fired: 13 21 18 8 2
 expect: lines take the goal's values in any order, expect-ordered: lines in the result
 line's order; the optional expect-asked: lines give the questions in the order asked,
-and expect-fired: the fired rules in firing order.
+and expect-fired: the fired rules in firing order. A word that begins with "!" is
+written "\\!" (a "!" there opens a comment). Rule and case files are regular files of at
+most 128 MiB, with lines of at most 65536 bytes in case files.
 
 options:
   -j N, --jobs N   run the cases in N processes (default: one per core)
-  --update         rewrite the expectations of failing cases from what they gave
+  --update         rewrite the expectations of failing cases from what they gave; each
+                   case file is locked from its reading to its writing and written
+                   whole or not at all, every other byte of it kept
   --coverage       list the rules that no case fired and the values no case answered
 
 exit codes:
   0  every case passed
   1  a case failed, or the rule file cannot be used
-  2  usage, or a case file that cannot be read
+  2  usage, a case file that cannot be read, or workers that cannot start
 )";
 
 struct TestOptions {
@@ -75,6 +84,7 @@ std::variant<TestOptions, int> ParseOptions(int argc, char** argv) {
     std::optional<std::string> jobs;
     if (args.Flag("--help") || args.Flag("-h")) {
       std::fputs(Help, stdout);
+      std::fputs(SharedExitCodesHelp, stdout);
       return 0;
     } else if ((jobs = args.Option("-j")) || (jobs = args.Option("--jobs"))) {
       std::optional<int> count = JobCount(*jobs);
@@ -134,16 +144,38 @@ void ReportCoverage(const KbCopy& kb, const std::vector<CaseResult>& results) {
   for (const std::string& line : missing) std::printf("%s\n", line.c_str());
 }
 
-bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  for (const std::string& line : lines) out << line << "\n";
-  out.flush();
-  return static_cast<bool>(out);
-}
+// With --update, the case files are locked from their reading to their writing, each
+// once, in the order of their whole paths, so that two runs never wait for each other.
+class CaseFileLocks {
+ public:
+  // An error message, or empty when every file is locked and read.
+  std::string Take(const std::vector<std::string>& paths) {
+    std::map<std::string, std::string> byWholePath;
+    for (const std::string& path : paths) {
+      char* whole = realpath(path.c_str(), nullptr);
+      const std::string key = whole ? whole : path;
+      std::free(whole);
+      if (!byWholePath.emplace(key, path).second)
+        return path + ": given twice: --update takes each case file once";
+    }
+    for (const auto& [key, path] : byWholePath) {
+      auto file = std::make_unique<LockedFile>(path);
+      if (!file->Error().empty()) return file->Error();
+      if (!file->Exists()) return path + ": " + std::strerror(ENOENT);
+      Locked.emplace(path, std::move(file));
+    }
+    return {};
+  }
+  LockedFile& Of(const std::string& path) { return *Locked.at(path); }
 
-// Rewrites the expectations of the file's cases that finished with a difference; gives
-// how many, or -1 when the file cannot be written.
-int UpdateFile(const CaseFile& file, const std::vector<CaseResult>& results, std::size_t first) {
+ private:
+  std::map<std::string, std::unique_ptr<LockedFile>> Locked;
+};
+
+// Rewrites the expectations of the file's cases that finished with a difference; empty,
+// or why the file could not be written.
+std::string UpdateFile(const CaseFile& file, const std::vector<CaseResult>& results,
+                       std::size_t first, LockedFile& locked) {
   std::vector<std::optional<std::vector<std::string>>> expectations(file.Cases.size());
   int updated = 0;
   for (std::size_t i = 0; i < file.Cases.size(); ++i) {
@@ -152,8 +184,7 @@ int UpdateFile(const CaseFile& file, const std::vector<CaseResult>& results, std
     expectations[i] = r.Expectations;
     ++updated;
   }
-  if (updated && !WriteLines(file.Path, UpdatedLines(file, expectations))) return -1;
-  return updated;
+  return updated ? locked.Replace(UpdatedFile(file, expectations)) : "";
 }
 
 }  // namespace
@@ -164,8 +195,11 @@ int TestCommand(int argc, char** argv) {
   const TestOptions& o = std::get<TestOptions>(parsed);
   std::vector<CaseFile> files;
   std::vector<const TestCase*> cases;
+  CaseFileLocks locks;
+  if (o.Update)
+    if (std::string error = locks.Take(o.CaseFiles); !error.empty()) return UsageError(error);
   for (const std::string& path : o.CaseFiles) {
-    files.push_back(ReadCaseFile(path));
+    files.push_back(o.Update ? CaseFileOf(path, locks.Of(path).Bytes()) : ReadCaseFile(path));
     if (!files.back().Error.empty()) return UsageError(files.back().Error);
   }
   for (const CaseFile& f : files)
@@ -179,7 +213,12 @@ int TestCommand(int argc, char** argv) {
     PrintRuleFileErrors(o.File, stderr);
     return FailedExitCode;
   }
-  const std::vector<CaseResult> results = RunCases(o.File, cases, o.Jobs);
+  const CaseRuns runs = RunCases(o.File, cases, o.Jobs);
+  if (!runs.Error.empty()) {
+    std::fprintf(stderr, "quimbrel-kb test: %s\n", runs.Error.c_str());
+    return UsageExitCode;
+  }
+  const std::vector<CaseResult>& results = runs.Results;
 
   std::size_t passed = 0, failed = 0, updated = 0, at = 0;
   for (const CaseFile& f : files) {
@@ -200,9 +239,9 @@ int TestCommand(int argc, char** argv) {
   if (o.Update) {
     std::size_t first = 0;
     for (const CaseFile& f : files) {
-      if (UpdateFile(f, results, first) < 0) {
-        std::fprintf(stderr, "quimbrel-kb test: cannot write %s\n", f.Path.c_str());
-        return UsageExitCode;
+      if (std::string error = UpdateFile(f, results, first, locks.Of(f.Path)); !error.empty()) {
+        std::fprintf(stderr, "quimbrel-kb test: %s; the file is as it was\n", error.c_str());
+        return WriteFailedExitCode;
       }
       first += f.Cases.size();
     }

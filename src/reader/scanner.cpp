@@ -64,12 +64,7 @@ void NextToken(RuleScanner& scanner) {
   }
   const char* rest = line.Data() + start;
   const int available = line.Length() - start;
-  int length = 0;
-  if (available > 0 && SingleCharTokens.Contains(rest[0])) {
-    length = 1;
-  } else {
-    while (length < available && !WordDelimiters.Contains(rest[length])) ++length;
-  }
+  const int length = TokenLength(std::string_view(rest, static_cast<std::size_t>(available)));
   // The token is made where it stays: a Text is 256 bytes, a token a few of them.
   Text& token = scanner.Token;
   token.Truncate(0);
@@ -77,6 +72,29 @@ void NextToken(RuleScanner& scanner) {
   const std::int32_t column = ColumnInLine(scanner, start);
   line.Delete(start + length);
   if (LoadListener* listener = CurrentLoadListener()) listener->TokenTaken(scanner.Token, LineNumber, column);
+}
+
+std::vector<std::string_view> ScanLineTokens(std::string_view line, bool& inComment) {
+  std::vector<std::string_view> tokens;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    if (inComment) {
+      const std::size_t close = line.find(CommentMark, at);
+      if (close == std::string_view::npos) break;
+      inComment = false;
+      at = close + 1;
+    } else if (line[at] == Blank) {
+      ++at;
+    } else if (line[at] == CommentMark) {
+      inComment = true;
+      ++at;
+    } else {
+      const std::size_t length = static_cast<std::size_t>(TokenLength(line.substr(at)));
+      tokens.push_back(line.substr(at, length));
+      at += length;
+    }
+  }
+  return tokens;
 }
 
 void ReportLoadFailure(const LoadFailure& failure) {

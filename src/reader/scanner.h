@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text.h"
 #include "platform/textfile.h"
@@ -28,6 +29,21 @@ inline constexpr CharSet SingleCharTokens("&(),.=?");
 inline constexpr CharSet WordDelimiters(" &(),.=?");
 
 inline constexpr int ReadBufferSize = 4096;
+
+// The length of the token at the start of Rest, which does not begin with a blank: a
+// punctuation mark alone, or a word up to the next blank or punctuation mark.
+constexpr int TokenLength(std::string_view rest) {
+  if (rest.empty()) return 0;
+  if (SingleCharTokens.Contains(rest[0])) return 1;
+  int length = 0;
+  while (length < static_cast<int>(rest.size()) && !WordDelimiters.Contains(rest[length])) ++length;
+  return length;
+}
+
+// The tokens of a line held in memory (the tool's case and answers files) by the rules
+// NextToken reads a rule file with: comments are passed over, and one still open at the
+// line's end goes on at the next line (InComment).
+std::vector<std::string_view> ScanLineTokens(std::string_view line, bool& inComment);
 
 // Everything the scanner and the statement parsers share while a file loads.
 struct RuleScanner {

@@ -34,13 +34,13 @@ const MenuCase Cases[] = {
      {},
      "soil",
      {"soggy", "damp", "dry"},
-     {"3:18 note unused-answer"}},
+     {"1:7 warning asked-derived", "0:0 note asked-derived", "3:18 note unused-answer"}},
     {"after the rules: the same",
      Head + Rules + "answers (soil) = soggy & damp & dry.\n",
      {},
      "soil",
      {"soggy", "damp", "dry"},
-     {"5:18 note unused-answer"}},
+     {"1:7 warning asked-derived", "0:0 note asked-derived", "5:18 note unused-answer"}},
     {"values the rules name and the list lacks are no answers",
      Head + "answers (soil) = damp & dry.\n" + Rules + "if soil = Damp then w = no.\nif soil = mud then w = no.\n",
      {},
@@ -65,7 +65,8 @@ const MenuCase Cases[] = {
      {},
      "soil",
      {"dry"},
-     {"3:10 warning single-answer", "5:11 warning unlisted-value", "3:10 note unlisted-value"}},
+     {"3:10 warning single-answer", "5:11 warning unlisted-value", "3:10 note unlisted-value",
+      "5:25 warning unreached-result", "5:1 note unreached-result"}},
     {"a derived attribute asked when no rule holds offers its list",
      Head + "answers (soil) = dry & I cannot tell.\nanswers (thirst) = none & a little & a lot.\n"
             "if soil = dry then thirst = a lot.\nif thirst = a lot then w = water.\nif thirst = none then w = wait.\n"
@@ -73,14 +74,16 @@ const MenuCase Cases[] = {
      {"I cannot tell"},
      "thirst",
      {"none", "a little", "a lot"},
-     {"3:24 note unused-answer", "7:13 warning unconcluded-value", "8:13 warning unconcluded-value"}},
+     {"3:24 note unused-answer", "6:4 warning asked-derived", "0:0 note asked-derived",
+      "7:13 warning unconcluded-value", "8:13 warning unconcluded-value"}},
     {"a derived attribute's conclusion that its list lacks",
      Head + "answers (w) = water & wait.\nanswers (soil) = dry & damp & wet & frozen.\n"
             "if soil = dry then w = water.\nif soil = damp then w = wait.\nif soil = wet then w = drain it.\n",
      {"frozen"},
      "w",
      {"water", "wait"},
-     {"4:37 note unused-answer", "7:24 warning unlisted-conclusion", "3:10 note unlisted-conclusion"}},
+     {"1:7 warning asked-derived", "0:0 note asked-derived", "4:37 note unused-answer", "7:24 warning unlisted-conclusion",
+      "3:10 note unlisted-conclusion"}},
     {"a list for an attribute that no rule names",
      Head + Rules + "answers (colour) = red & blue.\n",
      {},
@@ -92,7 +95,7 @@ const MenuCase Cases[] = {
      {},
      "soil",
      {"dry", "damp", "soggy"},
-     {"5:1 warning filler-rule"}},
+     {"1:7 warning asked-derived", "0:0 note asked-derived", "5:1 warning filler-rule"}},
 };
 
 std::string Trimmed(std::string row) { return row.substr(0, row.find_last_not_of(' ') + 1); }
@@ -181,6 +184,8 @@ TEST(AnswersStatement, CheckSaysWhatEachListDoes) {
   }
   EXPECT_EQ(messages,
             (std::vector<std::string>{
+                "asked-derived: no rule for the goal \"w\" held, so the user is asked \"What is the value of w?\"",
+                "  asked after soil = damp, leaves = limp",
                 "repeated-answer: \"damp\" is listed twice for \"soil\": the menu shows it once, where it is listed first",
                 "  it is listed first here",
                 "unlisted-value: \"Damp\" is not among the answers listed for \"soil\" (did you mean \"damp\"?): rule 2 "
@@ -284,8 +289,9 @@ TEST(AnswersStatement, ASwallowingListClaimsItsKnockOns) {
     for (const Finding& note : f.Notes)
       if (note.Message.rfind("knock-on: ", 0) == 0) knockOns.push_back(note.Code);
   }
-  EXPECT_EQ(warnings, std::vector<std::string>{"3:1 swallowed-statement"});
-  EXPECT_EQ(knockOns, (std::vector<std::string>{"no-prompt", "unlisted-value"}));
+  // The result that the lost value starves is found by the walk, apart from the list's mistake.
+  EXPECT_EQ(warnings, (std::vector<std::string>{"3:1 swallowed-statement", "5:25 unreached-result"}));
+  EXPECT_EQ(knockOns, (std::vector<std::string>{"asked-derived", "no-prompt", "unlisted-value"}));
 }
 
 // Coverage counts a listed answer that no rule names: a case must give it.

@@ -81,7 +81,7 @@ TEST(Publish, NothingIsWrittenWhenItCannotBeDoneWhole) {
       {"a rule file that is not there", {"publish", "--template", page, folder + "/none.rules", "-o", out}, 2, "none.rules"},
       {"a template without the slot", {"publish", "--template", TempFile("plain.html", "<html></html>"), Examples + "car.rules", "-o", out}, 2, "not a Quimbrel page"},
       {"a template that is not there", {"publish", "--template", folder + "/none.html", Examples + "car.rules", "-o", out}, 2, "cannot be read"},
-      {"a page that is a folder", {"publish", "--template", page, Examples + "car.rules", "-o", folder + "/a folder.html"}, 2, "cannot rename"},
+      {"a page that is a folder", {"publish", "--template", page, Examples + "car.rules", "-o", folder + "/a folder.html"}, 2, "a folder.html: Is a directory: it cannot be replaced safely"},
       {"no page named", {"publish", "--template", page, Examples + "car.rules"}, 2, "no page given"},
   };
   for (const Case& c : cases) {

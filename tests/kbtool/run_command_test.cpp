@@ -153,7 +153,8 @@ TEST(RunCommand, EveryExitCodeAndMessage) {
         "/nonexistent/x.cases"},
        2,
        "What does the sky look like?\n  sky = clear\nResult ==> umbrella = leave it at home\n",
-       "quimbrel-kb run: cannot write the case file /nonexistent/x.cases\n"},
+       "quimbrel-kb run: cannot create /nonexistent/x.cases: No such file or directory; nothing "
+       "recorded\n"},
       {"a missing answer",
        {"run", Car, "--answer", "cranking = it turns over normally"},
        3,
@@ -204,7 +205,7 @@ TEST(RunCommand, EveryExitCodeAndMessage) {
 TEST(RunCommand, HelpNamesEveryExitCode) {
   const ToolRun r = RunTool({"run", "--help"});
   EXPECT_EQ(r.ExitCode, 0);
-  for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  "})
+  for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  71 ", "  74 "})
     EXPECT_NE(r.Out.find(code), std::string::npos) << code;
 }
 

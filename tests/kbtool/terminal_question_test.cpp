@@ -1,5 +1,6 @@
 // A question without an answer, asked on the command line when standard input is a
-// terminal (a pseudo-terminal here): the menu, the explanation, the line editing keys.
+// terminal (a pseudo-terminal here): the menu, the explanation, the terminal's own line
+// editing, and the terminal's modes, which the tool never changes.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,15 +35,14 @@ class ToolOnTerminal {
     if (Pid > 0 && !Ended) waitpid(Pid, nullptr, 0);
   }
 
-  // Reads until Text has appeared once more than before (10 s at most). The prompt is
-  // drawn again at every key, so a key's answer is waited for by its own words.
+  // Reads until Text has appeared once more than before (10 s at most).
   bool WaitFor(const std::string& text) {
     const std::size_t wanted = Count(text) + 1;
     while (Count(text) < wanted)
       if (!ReadSome()) return false;
     return true;
   }
-  // The pseudo-terminal's modes, which the tool changes while it edits a line.
+  // The pseudo-terminal's modes.
   tcflag_t LocalModes() const {
     termios modes{};
     tcgetattr(Master, &modes);
@@ -52,6 +53,7 @@ class ToolOnTerminal {
   }
   // Reads what it still writes, then gives its exit code, or 128 and the signal that ended
   // it; one that has not ended 10 s after its last output is killed (and gives 128 + 9).
+  void Signal(int signal) { kill(Pid, signal); }
   int End() {
     while (ReadSome()) {
     }
@@ -87,7 +89,7 @@ class ToolOnTerminal {
   bool Ended = false;
 };
 
-TEST(TerminalQuestion, AsksWithTheMenuExplainsAndTakesAnEditedLine) {
+TEST(TerminalQuestion, AsksWithTheMenuExplainsAndTakesALineTheTerminalEdited) {
   ToolOnTerminal tool({"run", "examples/umbrella.rules"});
   ASSERT_TRUE(tool.WaitFor("> "));
   EXPECT_NE(
@@ -100,8 +102,8 @@ TEST(TerminalQuestion, AsksWithTheMenuExplainsAndTakesAnEditedLine) {
       "asked in order to solve rule 1, line 10:\r\n  If sky = grey & \r\n  forecast = rain\r\n"
       "  Then umbrella = take it.\r\n"))
       << tool.Output;
-  // "xlear", Home, Delete, "c": "clear".
-  tool.Type("xlear\x1b[H\x1b[3~c\r");
+  // "gr", Ctrl-U, "cx", Backspace, "lear": "clear", by the terminal's own editing.
+  tool.Type("gr\x15" "cx\x7f" "lear\r");
   EXPECT_EQ(tool.End(), 0);
   EXPECT_NE(tool.Output.find("  sky = clear\r\nResult ==> umbrella = leave it at home\r\n"),
             std::string::npos)
@@ -129,22 +131,64 @@ TEST(TerminalQuestion, AValueWithALetterBeyondAscii) {
   std::fclose(f);
   ToolOnTerminal tool({"run", rules});
   ASSERT_TRUE(tool.WaitFor("> "));
-  // "cafe", Backspace, "é", Left, Right: "café".
-  tool.Type("cafe\x7f\xc3\xa9\x1b[D\x1b[C\r");
+  tool.Type("cafe\x7f\xc3\xa9\r");  // "cafe", Backspace, "é": "café"
   EXPECT_EQ(tool.End(), 0);
   EXPECT_NE(tool.Output.find("  place = café\r\nResult ==> drink = coffee\r\n"), std::string::npos)
       << tool.Output;
 }
 
-TEST(TerminalQuestion, CtrlCWhileALineIsEditedGivesTheTerminalItsModesBack) {
-  ToolOnTerminal tool({"run", "examples/umbrella.rules"});
-  const tcflag_t before = tool.LocalModes();
-  ASSERT_TRUE(before & ECHO);
+// Typed one key at a time: a lone Esc took the next key with it and put byte FFh in the line.
+TEST(TerminalQuestion, ALoneEscIsPassedOverAndACursorKeyAsksAgain) {
+  ToolOnTerminal tool({"run", "examples/umbrella.rules", "--answer", "forecast = rain"});
   ASSERT_TRUE(tool.WaitFor("> "));
-  EXPECT_FALSE(tool.LocalModes() & ECHO);
-  tool.Type("gr\x03");
-  EXPECT_EQ(tool.End(), 128 + SIGINT);
-  EXPECT_EQ(tool.LocalModes() & (ECHO | ICANON), before & (ECHO | ICANON));
+  tool.Type("\x1b[D\r");
+  EXPECT_TRUE(tool.WaitFor("cursor keys do not edit here")) << tool.Output;
+  for (const char* key : {"\x1b", "1", "\r"}) {
+    tool.Type(key);
+    usleep(100000);
+  }
+  EXPECT_EQ(tool.End(), 0);
+  EXPECT_EQ(tool.Output.find('\xff'), std::string::npos) << tool.Output;
+  // The terminal echoes the Esc as ^[ and the tool takes the 1.
+  EXPECT_NE(tool.Output.find("> ^[1\r\n"), std::string::npos) << tool.Output;
+  EXPECT_NE(tool.Output.find("  sky = grey\r\n"), std::string::npos) << tool.Output;
+  EXPECT_NE(tool.Output.find("Result ==> umbrella = take it\r\n"), std::string::npos) << tool.Output;
+}
+
+TEST(TerminalQuestion, APastedLineOfTwentyThousandBytesIsAnsweredAtOnce) {
+  ToolOnTerminal tool({"run", "examples/umbrella.rules", "--answer", "forecast = rain"});
+  ASSERT_TRUE(tool.WaitFor("> "));
+  tool.Type(std::string(20000, 'g') + "\r");
+  EXPECT_TRUE(tool.WaitFor("give a number from 0 to 2, or one of the values\r\n")) << tool.Output.size();
+  tool.Type("grey\r");
+  EXPECT_EQ(tool.End(), 0);
+}
+
+TEST(TerminalQuestion, TheTerminalKeepsItsModesThroughEverySignalAndAStop) {
+  const int ending[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
+  for (int signal : ending) {
+    SCOPED_TRACE(strsignal(signal));
+    ToolOnTerminal tool({"run", "examples/umbrella.rules"});
+    const tcflag_t before = tool.LocalModes();
+    ASSERT_TRUE(before & ECHO);
+    ASSERT_TRUE(tool.WaitFor("> "));
+    EXPECT_EQ(tool.LocalModes(), before);
+    tool.Type("gr");
+    tool.Signal(signal);
+    EXPECT_EQ(tool.End(), 128 + signal);
+    EXPECT_EQ(tool.LocalModes(), before);
+  }
+  ToolOnTerminal tool({"run", "examples/umbrella.rules", "--answer", "forecast = rain"});
+  ASSERT_TRUE(tool.WaitFor("> "));
+  tool.Signal(SIGSTOP);
+  usleep(100000);
+  tool.Signal(SIGCONT);
+  tool.Type("1\r");
+  EXPECT_EQ(tool.End(), 0);
+  // Echoed once, by the terminal.
+  EXPECT_NE(tool.Output.find("> 1\r\nWhat does the sky look like?\r\n  sky = grey"),
+            std::string::npos)
+      << tool.Output;
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ TEST(TestCommand, ACaseFileThatCannotBeReadIsAUsageError) {
       {"not-an-answer.cases", "2: not an answer: \"the sky is clear\" (write name = value)"},
       {"expect-without-value.cases", "3: not an expectation: write expect: name = value"},
       {"missing.cases", " No such file or directory"},
+      {"no-case.cases", " holds no case: each case begins with \"case: NAME\""},
+      {"unclosed-comment.cases",
+       "2: a comment opened on this line is never closed: the rest of the file is part of it"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);

@@ -27,7 +27,7 @@ std::string TempFile(const std::string& name, const std::string& text) {
 }
 
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& input,
-                const std::string& directory) {
+                const std::string& directory, const std::function<void()>& inChild) {
   const std::string in = TempFile("tool.in", input);
   const std::string out = TempPath("tool.out");
   const std::string err = TempPath("tool.err");
@@ -46,6 +46,7 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& in
     if (i < 0 || o < 0 || e < 0 || dup2(i, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 ||
         chdir(cwd.c_str()) != 0)
       _exit(127);
+    if (inChild) inChild();
     execv(argv[0], argv.data());
     _exit(127);
   }

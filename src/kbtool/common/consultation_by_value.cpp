@@ -34,9 +34,9 @@ Consultation ConsultByValue(const AnswerSource& source) {
     Question q = QuestionFor(name, askingRule);
     std::optional<std::string> answer = source(q);
     if (!answer) throw NoAnswer{q};
-    q.Answer = *answer;
-    c.Asked.push_back(q);
-    return Text(q.Answer);
+    q.Answer = std::move(*answer);
+    c.Asked.push_back(std::move(q));
+    return Text(c.Asked.back().Answer);
   });
   SetRuleFailedListener([&](const Rule& rule, const Clause& premise) {
     int index = 0;

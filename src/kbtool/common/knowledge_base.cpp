@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "control/startup.h"
+#include "kbtool/common/file_reads.h"
 #include "kbtool/common/quiet_machine.h"
 #include "platform/machine.h"
 #include "reader/loader.h"
@@ -30,7 +32,7 @@ LoadOutcome WithKnowledgeBase(const std::string& file, LoadListener* listener,
 
 std::string UnreadableReason(const std::string& file) {
   // Non-blocking, so that a FIFO without a writer cannot hold the tool at the open.
-  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK);
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);
   struct stat st {};
   const bool directory = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
@@ -42,6 +44,7 @@ std::string UnusableRuleFileReason(const std::string& file) {
   if (std::string reason = UnreadableReason(file); !reason.empty()) return reason;
   struct stat st {};
   if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    return "not a regular file (the program opens only those)";
+    return NotRegularReason(st.st_mode) + " (the program opens only those)";
+  if (static_cast<std::uintmax_t>(st.st_size) > MaxInputBytes) return TooLargeReason();
   return "";
 }

@@ -4,19 +4,10 @@
 #include <vector>
 
 #include "kbtool/common/dependencies.h"
+#include "kbtool/common/dot.h"
 #include "platform/cp437.h"
 
 namespace {
-
-// A DOT string: UTF-8 in double quotes, with its quotes and backslashes escaped.
-std::string DotString(const std::string& cp437) {
-  std::string out = "\"";
-  for (char c : Cp437ToUtf8(cp437)) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
 
 // "rule 3" over "line 12"; DOT's own line break, which no text of the file can hold.
 std::string RuleLabel(const RuleCopy& r) {

@@ -1,9 +1,9 @@
 #include "kbtool/run/terminal_question.h"
 
 #include <cstdio>
+#include <iostream>
 
 #include "kbtool/common/answers.h"
-#include "kbtool/run/line_editor.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 
@@ -41,15 +41,49 @@ std::optional<std::string> Picked(const Question& q, const std::string& typed) {
   return std::nullopt;
 }
 
+// A line as the terminal's own line editing gave it (UTF-8); none at the end of input.
+// The tool never changes the terminal's modes, so it has none to give back on any signal
+// or to take again after a stop.
+std::optional<std::string> ReadTypedLine() {
+  std::fputs("> ", stderr);
+  std::fflush(stderr);
+  std::string line;
+  if (!std::getline(std::cin, line)) return std::nullopt;
+  return line;
+}
+
+// Control characters in a line are dropped (a lone Esc among them); a cursor key (Esc then
+// "[" or "O") makes the line one to type again, as it moved nothing.
+bool HasCursorKey(const std::string& line) {
+  for (std::size_t at = line.find('\x1b'); at != std::string::npos; at = line.find('\x1b', at + 1))
+    if (at + 1 < line.size() && (line[at + 1] == '[' || line[at + 1] == 'O')) return true;
+  return false;
+}
+
+std::string WithoutControls(const std::string& line) {
+  std::string kept;
+  for (char c : line)
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) kept += c;
+  return kept;
+}
+
 }  // namespace
 
 std::optional<std::string> AskOnTerminal(const Question& q, const RuleLines& lines) {
-  LineEditor terminal;
   ShowMenu(q);
   for (;;) {
-    std::optional<std::string> line = terminal.Read("> ");
-    if (!line) return std::nullopt;
-    const std::string typed = HostToCp437(*line);
+    std::optional<std::string> line = ReadTypedLine();
+    if (!line) {
+      std::fputs("\n", stderr);
+      return std::nullopt;
+    }
+    if (HasCursorKey(*line)) {
+      std::fputs("cursor keys do not edit here: the terminal's own keys do (Backspace, Ctrl-U, "
+                 "Ctrl-W); type the answer again\n",
+                 stderr);
+      continue;
+    }
+    const std::string typed = HostToCp437(WithoutControls(*line));
     // A typed answer is taken as typed, as the question screen's line input takes it.
     if (q.Values.empty()) return typed.substr(0, LineInputMax);
     if (Trimmed(typed) == "0") {

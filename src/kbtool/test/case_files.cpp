@@ -4,7 +4,8 @@
 #include <map>
 #include <sstream>
 
-#include "kbtool/common/knowledge_base.h"
+#include "kbtool/common/file_reads.h"
+#include "reader/scanner.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -71,19 +72,18 @@ bool IsExpectation(const std::string& line) {
 
 }  // namespace
 
-CaseFile ReadCaseFile(const std::string& path) {
+CaseFile CaseFileOf(const std::string& path, std::string_view bytes, bool mayBeEmpty) {
   CaseFile file;
   file.Path = path;
-  std::optional<SourceText> text = ReadSourceText(path);
-  if (!text) {
-    file.Error = path + ": " + UnreadableReason(path);
+  file.Text = SourceTextOf(path, bytes);
+  if (!file.Text.Error.empty()) {
+    file.Error = file.Text.Error;
     return file;
   }
-  file.Text = std::move(*text);
   for (std::size_t i = 0; i < file.Text.Lines.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
     const std::string origin = path + ":" + std::to_string(number);
-    const std::string line = Trimmed(file.Text.Lines[i]);
+    const std::string& line = file.Text.Lines[i];
     if (line.empty()) continue;
     if (auto name = AfterKeyword(line, "case:")) {
       if (name->empty()) {
@@ -101,16 +101,24 @@ CaseFile ReadCaseFile(const std::string& path) {
     if (IsExpectation(line)) file.Cases.back().ExpectationLines.push_back(number);
     file.Cases.back().LastLine = number;
   }
+  if (file.Cases.empty() && !mayBeEmpty)
+    file.Error = path + ": holds no case: each case begins with \"case: NAME\"";
   return file;
+}
+
+CaseFile ReadCaseFile(const std::string& path) {
+  const FileBytes read = ReadInputFile(path);
+  if (!read.Error.empty()) return {.Path = path, .Error = path + ": " + read.Error};
+  return CaseFileOf(path, read.Bytes);
 }
 
 std::vector<std::string> ExpectationsOf(const Consultation& c, const TestCase& like) {
   std::vector<std::string> lines;
   const std::string keyword = like.Ordered ? "  expect-ordered: " : "  expect: ";
   for (const std::string& value : c.GoalValues)
-    lines.push_back(keyword + Cp437ToUtf8(c.Goal) + " = " + Cp437ToUtf8(value));
+    lines.push_back(keyword + CaseFileText(c.Goal) + " = " + CaseFileText(value));
   if (like.Asked)
-    for (const Question& q : c.Asked) lines.push_back("  expect-asked: " + Cp437ToUtf8(q.Name));
+    for (const Question& q : c.Asked) lines.push_back("  expect-asked: " + CaseFileText(q.Name));
   if (like.Fired) {
     std::string fired = "  expect-fired:";
     for (std::int32_t rule : c.Fired) {
@@ -123,16 +131,42 @@ std::vector<std::string> ExpectationsOf(const Consultation& c, const TestCase& l
 }
 
 std::vector<std::string> CaseLines(const std::string& name, const Consultation& c) {
-  std::vector<std::string> lines = {"case: " + name};
+  std::vector<std::string> lines = {"case: " + CaseFileText(name)};
   for (const Question& q : c.Asked)
-    lines.push_back("  " + Cp437ToUtf8(q.Name) + " = " + Cp437ToUtf8(q.Answer));
+    lines.push_back("  " + CaseFileText(q.Name) + " = " + CaseFileText(q.Answer));
   for (std::string& line : ExpectationsOf(c, TestCase{})) lines.push_back(std::move(line));
   return lines;
 }
 
-std::vector<std::string> UpdatedLines(
-    const CaseFile& file,
-    const std::vector<std::optional<std::vector<std::string>>>& expectations) {
+namespace {
+
+// What of a line is comment, kept when the line gives way, so that comments keep their
+// pairs of "!": the part that closes a comment open at the line's start, and the rest.
+struct LineComments {
+  std::string Closing, Rest;
+};
+
+std::string Indented(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return "  " + text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Line is in code page 437, as the reader took it; InComment is the state at the line's
+// start, and then at its end.
+LineComments CommentsOf(const std::string& line, bool& inComment) {
+  const bool closes = inComment;
+  std::string kept = line;
+  for (std::string_view token : ScanLineTokens(Unindented(line), inComment))
+    kept.replace(static_cast<std::size_t>(token.data() - line.data()), token.size(), token.size(), Blank);
+  const std::size_t split = closes ? kept.find(CommentMark) + 1 : 0;
+  return {Indented(kept.substr(0, split)), Indented(kept.substr(split))};
+}
+
+}  // namespace
+
+std::string UpdatedFile(const CaseFile& file,
+                        const std::vector<std::optional<std::vector<std::string>>>& expectations) {
   std::map<int, const std::vector<std::string>*> insertAt;  // line: the expectations that go there
   std::map<int, bool> replaced;                             // expect lines that give way
   for (std::size_t i = 0; i < file.Cases.size() && i < expectations.size(); ++i) {
@@ -142,17 +176,37 @@ std::vector<std::string> UpdatedLines(
     insertAt[c.ExpectationLines.empty() ? c.LastLine : c.ExpectationLines.front()] =
         &*expectations[i];
   }
-  std::vector<std::string> lines;
-  for (std::size_t i = 0; i < file.Text.Raw.size(); ++i) {
+  const SourceText& text = file.Text;
+  std::string bytes = text.Bom;
+  bool inComment = false;
+  for (std::size_t i = 0; i < text.Raw.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
-    const std::string& raw = file.Text.Raw[i];
     const bool gone = replaced.count(number) > 0;
     const auto at = insertAt.find(number);
-    if (!gone) lines.push_back(raw);
-    if (at != insertAt.end()) lines.insert(lines.end(), at->second->begin(), at->second->end());
-    // A comment on a replaced line stays, so that comments keep their pairs of "!".
-    if (gone && raw.find('!') != std::string::npos)
-      lines.push_back("  " + raw.substr(raw.find('!')));
+    const LineComments comments =
+        CommentsOf(text.Utf8 ? HostToCp437(text.Raw[i]) : text.Raw[i], inComment);
+    if (gone && !comments.Closing.empty()) bytes += EncodedLine(text, comments.Closing);
+    if (!gone) bytes += text.Raw[i] + (at != insertAt.end() && text.Ends[i].empty() ? text.LineEnd : text.Ends[i]);
+    if (at != insertAt.end()) {
+      // After a line whose comment runs on, the new lines stand between a "!" that closes
+      // it and one that opens it again.
+      const bool inside = !gone && inComment;
+      if (inside) bytes += "  !" + text.LineEnd;
+      for (const std::string& line : *at->second) bytes += EncodedLine(text, line);
+      if (inside) bytes += "  !" + text.LineEnd;
+    }
+    if (gone && !comments.Rest.empty()) bytes += EncodedLine(text, comments.Rest);
   }
-  return lines;
+  return Recoded(text, std::move(bytes));
+}
+
+std::string WithCaseAdded(const SourceText& file, const std::vector<std::string>& lines) {
+  std::string bytes = file.Bom;
+  for (std::size_t i = 0; i < file.Raw.size(); ++i) bytes += file.Raw[i] + file.Ends[i];
+  if (!file.Raw.empty()) {
+    if (file.Ends.back().empty()) bytes += file.LineEnd;
+    bytes += file.LineEnd;  // a blank line between the cases
+  }
+  for (const std::string& line : lines) bytes += EncodedLine(file, line);
+  return Recoded(file, std::move(bytes));
 }

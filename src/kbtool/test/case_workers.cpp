@@ -1,15 +1,21 @@
 #include "kbtool/test/case_workers.h"
 
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <charconv>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string_view>
+#include <variant>
 
+#include "kbtool/commands.h"
 #include "kbtool/common/knowledge_base.h"
 
 namespace {
@@ -135,31 +141,61 @@ struct Worker {
   int From = -1;  // the read end of its pipe
 };
 
-Worker StartWorker(const std::string& file, const std::vector<const TestCase*>& cases,
-                   std::size_t first, std::size_t jobs) {
-  int ends[2];
-  if (pipe(ends) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(ends[0]);
+// Runs in the new process: its results go down the pipe, and it ends, never returning
+// into the caller's code. It ends too when the process that started it ends, however.
+[[noreturn]] void WorkerMain(pid_t parent, int to, const std::string& file,
+                             const std::vector<const TestCase*>& cases, std::size_t first,
+                             std::size_t jobs) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(1);
+  try {
     std::string out;
     RunShare(file, cases, first, jobs,
              [&](std::size_t i, const CaseResult& r) { PutResult(out, i, r); });
-    const bool written = WriteAll(ends[1], out);
-    _exit(written ? 0 : 1);
+    _exit(WriteAll(to, out) ? 0 : 1);
+  } catch (const std::bad_alloc&) {
+    _exit(OutOfMemoryExitCode);
+  } catch (...) {
+    _exit(1);
   }
+}
+
+// A started worker, or why none could start.
+std::variant<Worker, std::string> StartWorker(const std::string& file,
+                                              const std::vector<const TestCase*>& cases,
+                                              std::size_t first, std::size_t jobs) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return std::string(std::strerror(errno));
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ends[0]);
+    WorkerMain(parent, ends[1], file, cases, first, jobs);
+  }
+  const int error = errno;
   close(ends[1]);
   if (pid < 0) {
     close(ends[0]);
-    return {};
+    return std::string(std::strerror(error));
   }
-  return {pid, ends[0]};
+  return Worker{pid, ends[0]};
 }
 
-// A worker that could not start or did not finish leaves its cases with this difference.
+void EndWorkers(const std::vector<Worker>& started) {
+  for (const Worker& w : started) {
+    kill(w.Pid, SIGKILL);
+    close(w.From);
+    while (waitpid(w.Pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+// A worker that did not finish leaves its cases with this difference.
 void MarkLost(std::vector<CaseResult>& results, std::size_t first, std::size_t jobs, int status) {
   std::string why = "the worker process for this case ";
-  why += WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "failed";
+  why += WIFSIGNALED(status)                                             ? "ended by signal " + std::to_string(WTERMSIG(status))
+         : WIFEXITED(status) && WEXITSTATUS(status) == OutOfMemoryExitCode ? "ran out of memory"
+                                                                         : "failed";
   for (std::size_t i = first; i < results.size(); i += jobs)
     if (results[i].Differences.empty() && !results[i].Finished)
       results[i].Differences.push_back(why);
@@ -167,33 +203,41 @@ void MarkLost(std::vector<CaseResult>& results, std::size_t first, std::size_t j
 
 }  // namespace
 
-std::vector<CaseResult> RunCases(const std::string& file, const std::vector<const TestCase*>& cases,
-                                 int jobs) {
-  std::vector<CaseResult> results(cases.size());
+CaseRuns RunCases(const std::string& file, const std::vector<const TestCase*>& cases, int jobs) {
+  CaseRuns runs;
+  std::vector<CaseResult>& results = runs.Results;
+  results.resize(cases.size());
   const std::size_t workers =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), cases.size());
   if (workers <= 1) {
     RunShare(file, cases, 0, 1, [&](std::size_t i, CaseResult r) { results[i] = std::move(r); });
-    return results;
+    return runs;
   }
   std::vector<Worker> started;
-  for (std::size_t w = 0; w < workers; ++w) started.push_back(StartWorker(file, cases, w, workers));
+  for (std::size_t w = 0; w < workers; ++w) {
+    std::variant<Worker, std::string> worker = StartWorker(file, cases, w, workers);
+    if (const std::string* why = std::get_if<std::string>(&worker)) {
+      EndWorkers(started);
+      runs.Error = "cannot start worker process " + std::to_string(w + 1) + " of " +
+                   std::to_string(workers) + ": " + *why + " (fewer with -j)";
+      return runs;
+    }
+    started.push_back(std::get<Worker>(worker));
+  }
   for (std::size_t w = 0; w < workers; ++w) {
     int status = -1;
     bool whole = true;
-    if (started[w].Pid > 0) {
-      const std::string bytes = ReadAll(started[w].From);
-      close(started[w].From);
-      while (waitpid(started[w].Pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      try {
-        TakeResults(bytes, results);
-      } catch (const std::exception&) {
-        whole = false;  // cut off: the worker ended while it wrote
-      }
+    const std::string bytes = ReadAll(started[w].From);
+    close(started[w].From);
+    while (waitpid(started[w].Pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!whole || started[w].Pid <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    try {
+      TakeResults(bytes, results);
+    } catch (const std::exception&) {
+      whole = false;  // cut off: the worker ended while it wrote
+    }
+    if (!whole || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
       MarkLost(results, w, workers, status);
   }
-  return results;
+  return runs;
 }

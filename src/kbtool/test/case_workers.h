@@ -9,7 +9,11 @@
 
 #include "kbtool/test/case_run.h"
 
+struct CaseRuns {
+  std::vector<CaseResult> Results;
+  std::string Error;  // why the workers could not start (none ran); empty when they ran
+};
+
 // Jobs 1 runs the cases here, in this process. The file must load (the caller has seen it
-// do so).
-std::vector<CaseResult> RunCases(const std::string& file, const std::vector<const TestCase*>& cases,
-                                 int jobs);
+// do so). Workers end with the process that started them, whatever ends it.
+CaseRuns RunCases(const std::string& file, const std::vector<const TestCase*>& cases, int jobs);
