@@ -25,8 +25,9 @@ void TestCases(benchmark::State& state) {
     cases.push_back(&CarCases()[i % CarCases().size()]);
   const int jobs = static_cast<int>(state.range(1));
   for (auto _ : state) {
-    const std::vector<CaseResult> results = RunCases(CarRules, cases, jobs);
-    for (const CaseResult& r : results)
+    const CaseRuns runs = RunCases(CarRules, cases, jobs);
+    if (!runs.Error.empty()) state.SkipWithError(runs.Error.c_str());
+    for (const CaseResult& r : runs.Results)
       if (!r.Differences.empty()) state.SkipWithError("a case failed");
   }
   state.counters["cases_per_s"] =

@@ -9,7 +9,8 @@
 // chain (ResetConsultation among it); heap_peak, the program heap's peak bytes;
 // rss_peak, the whole process's peak resident memory so far (meaningful when one
 // benchmark runs in the process, as bench/whole_runs.py runs them); the per_n counters
-// divide by N (rules, or premises).
+// divide by N (rules, or premises). back: the back key at the bottom of a chain, back_s the
+// time it takes to show the question before again.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -113,6 +114,29 @@ void WholeRun(benchmark::State& state, const workloads::Workload& w) {
   state.counters["rss_per_n"] = PeakRss() / double(n);
 }
 
+// The back key at the second of two questions, at the bottom of a chain of N rules: the
+// time from the key to the first question shown again (the consultation replayed).
+void BackKey(benchmark::State& state) {
+  const long n = state.range(0);
+  const std::string name = "back-" + std::to_string(n) + ".rules";
+  {
+    workloads::Writer out(Files.Path + "/" + name);
+    out << "goal (a" << n << ")\nif a0 = y & b0 = y then a1 = y.\n";
+    for (long i = 2; i <= n; ++i) out << "if a" << i - 1 << " = y then a" << i << " = y.\n";
+  }
+  Clock::time_point pressed, shown;
+  const Script script = {keys::Down(), keys::Enter(), keys::Do([&](Machine&) { pressed = Clock::now(); }),
+                         keys::Backspace(), keys::Do([&](Machine&) { shown = Clock::now(); }),
+                         keys::Down(), keys::Enter(), keys::Down(), keys::Enter(), keys::Char('n'), keys::Char('n')};
+  double back = 0;
+  for (auto _ : state) {
+    RunResult r = RunHeadless({.Args = {name}, .WorkingDirectory = Files.Path}, script, ProgramMain);
+    if (r.ExitCode != 0 || !r.Failure.empty()) state.SkipWithError("the run did not end normally");
+    back += std::chrono::duration<double>(shown - pressed).count();
+  }
+  state.counters["back_s"] = back / double(state.iterations());
+}
+
 void Register() {
   for (const workloads::Workload& w : workloads::All) {
     const long largest = std::string(w.Name) == "premises" ? 100000 : 1000000;
@@ -126,6 +150,8 @@ void Register() {
           ->Iterations(1);
     }
   }
+  for (long n = 1000; n <= 1000000; n *= 10)
+    benchmark::RegisterBenchmark("back", BackKey)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 }
 
 const int Registered = (Register(), 0);

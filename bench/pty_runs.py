@@ -2,12 +2,13 @@
 """Whole runs of the real quimbrel binary in a pseudo-terminal, and of SWI-Prolog on the
 same logic: start, load, the one question, the result, the end.
 
-For each workload of bench/workloads.h and each size, the rule file is written to a
-temporary directory; quimbrel runs in an 80x25 pseudo-terminal with TERM=xterm, the
-question is answered with its first value (Down, Enter), "n" declines the reasoning and
-"n" a further consultation. Measured: the wall time from the start to the question
-showing and to the process's end, and the process's peak resident memory (VmHWM, read at
-the last question).
+For each plain workload of bench/workloads.py and each size, the rule file is written to
+a temporary directory; each quimbrel binary given runs in an 80x25 pseudo-terminal with
+TERM=xterm, the question is answered with its first value (Down, Enter), "n" declines the
+reasoning and "n" a further consultation. Measured: the wall time from the start to the
+question showing and to the process's end, and the process's peak resident memory
+(VmHWM, read at the last question). The binaries and SWI-Prolog take turns, run by run,
+so that they share the machine's state alike.
 
 SWI-Prolog (swipl, if installed) consults the same knowledge base written as Prolog
 clauses of v(Attribute, Value) and proves the goal by its own backward chaining, the
@@ -15,11 +16,12 @@ answer to the question being a fact:
     chain:    v(aI, y) :- v(aI-1, y).        v(a0, y).       ?- v(aN, y).
     fan:      v(g, yes) :- v(key, kI).      v(key, kN) :- v(start, yes).  v(start, yes).
     wide:     v(qI, y) :- v(pI, y).          v(pN, y).       ?- v(qN, y).
-    premises: v(g, y) :- v(p1, y), ..., v(pN, y).   v(pI, y) :- v(s, y).   v(s, y).
+    deep:     v(g, y) :- v(p1, y), ..., v(pN, y).   v(pI, y) :- v(s, y).   v(s, y).
 
-Usage: bench/pty_runs.py QUIMBREL_BINARY [--sizes 1000,10000,...] [--workloads chain,...]
-                         [--repeat K] [--no-prolog]
-Prints a Markdown table (best of K runs for time; memory of that run).
+Usage: bench/pty_runs.py [LABEL=]QUIMBREL_BINARY... [--sizes 10000,100000,...]
+                         [--workloads chain,...] [--repeat K] [--no-prolog]
+Prints a Markdown table: a row a workload, size and binary (best of K runs for time,
+the median beside it; memory of the best run).
 """
 import argparse
 import fcntl
@@ -35,30 +37,7 @@ import tempfile
 import termios
 import time
 
-
-def write_rules(path, kind, n):
-    with open(path, "w") as f:
-        w = f.write
-        if kind == "chain":
-            w("goal (a%d)\n" % n)
-            for i in range(1, n + 1):
-                w("if a%d = y then a%d = y.\n" % (i - 1, i))
-        elif kind == "fan":
-            w("goal (g)\nif start = yes then key = k%d.\n" % n)
-            for i in range(1, n + 1):
-                w("if key = k%d then g = yes.\n" % i)
-        elif kind == "wide":
-            w("goal (q%d)\n" % n)
-            for i in range(1, n + 1):
-                w("if p%d = y then q%d = y.\n" % (i, i))
-        elif kind == "premises":
-            w("goal (g)\nif s = y then p1 = y")
-            for i in range(2, n + 1):
-                w("\n& p%d = y" % i)
-            w(".\nif p1 = y")
-            for i in range(2, n + 1):
-                w("\n& p%d = y" % i)
-            w("\nthen g = y.\n")
+import workloads
 
 
 def write_prolog(path, kind, n):
@@ -80,7 +59,7 @@ def write_prolog(path, kind, n):
             for i in range(1, n + 1):
                 w("v(q%d, y) :- v(p%d, y).\n" % (i, i))
             goal = "v(q%d, y)" % n
-        elif kind == "premises":
+        elif kind == "deep":
             w("v(s, y).\n")
             for i in range(1, n + 1):
                 w("v(p%d, y) :- v(s, y).\n" % i)
@@ -170,39 +149,55 @@ def run_prolog(path, goal):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("binary")
-    ap.add_argument("--sizes", default="1000,10000,100000,1000000")
-    ap.add_argument("--workloads", default="chain,fan,wide,premises")
+    ap.add_argument("binaries", nargs="+", help="[LABEL=]PATH")
+    ap.add_argument("--sizes", default="10000,100000,1000000")
+    ap.add_argument("--workloads", default="chain,fan,wide,deep")
     ap.add_argument("--repeat", type=int, default=3)
     ap.add_argument("--no-prolog", action="store_true")
     args = ap.parse_args()
-    binary = os.path.abspath(args.binary)
+    binaries = []
+    for b in args.binaries:
+        label, _, path = b.rpartition("=")
+        binaries.append((label or os.path.basename(path), os.path.abspath(path)))
     prolog = not args.no_prolog and shutil.which("swipl")
     if not args.no_prolog and not prolog:
         print("(swipl is not installed: no comparison)", file=sys.stderr)
     sizes = [int(s) for s in args.sizes.split(",")]
     directory = tempfile.mkdtemp(prefix="quimbrel-pty-")
-    print("| workload | N | to the question | whole run | peak RSS | RSS / N |" +
-          (" SWI-Prolog | SWI RSS | Quimbrel / SWI |" if prolog else ""))
-    print("|---|---:|---:|---:|---:|---:|" + ("---:|---:|---:|" if prolog else ""))
+    print("| workload | N | run | to the question | whole run (best) | median | peak RSS | RSS / N |" +
+          (" SWI-Prolog (best) | SWI RSS | SWI / run |" if prolog else ""))
+    print("|---|---:|---|---:|---:|---:|---:|---:|" + ("---:|---:|---:|" if prolog else ""))
     try:
         for kind in args.workloads.split(","):
             for n in sizes:
-                if kind == "premises" and n > 100000:
-                    continue
                 name = "%s-%d.rules" % (kind, n)
-                write_rules(os.path.join(directory, name), kind, n)
-                best = min((run_quimbrel(binary, directory, name) for _ in range(args.repeat)), key=lambda r: r[1])
-                row = "| %s | %s | %.3f s | %.3f s | %.1f MB | %d B |" % (
-                    kind, format(n, ","), best[0], best[1], best[2] / 1e6, best[2] / n)
-                if prolog:
-                    ppath = os.path.join(directory, "%s-%d.pl" % (kind, n))
-                    goal = write_prolog(ppath, kind, n)
-                    pbest = min((run_prolog(ppath, goal) for _ in range(args.repeat)), key=lambda r: r[0])
-                    row += " %.3f s | %.1f MB | %.2f |" % (pbest[0], pbest[1] / 1e6, best[1] / pbest[0])
-                    os.remove(ppath)
-                print(row, flush=True)
+                workloads.write(kind, n, os.path.join(directory, name))
+                ppath = os.path.join(directory, "%s-%d.pl" % (kind, n))
+                goal = write_prolog(ppath, kind, n) if prolog else None
+                runs = {label: [] for label, _ in binaries}
+                pruns = []
+                for _ in range(args.repeat):
+                    for label, binary in binaries:
+                        runs[label].append(run_quimbrel(binary, directory, name))
+                    if prolog:
+                        try:
+                            pruns.append(run_prolog(ppath, goal))
+                        except RuntimeError as e:
+                            print("(swipl failed on %s: %s)" % (name, str(e)[:200]), file=sys.stderr)
+                pbest = min(pruns, key=lambda r: r[0]) if pruns else None
+                for label, _ in binaries:
+                    best = min(runs[label], key=lambda r: r[1])
+                    median = sorted(r[1] for r in runs[label])[len(runs[label]) // 2]
+                    row = "| %s | %s | %s | %.3f s | %.3f s | %.3f s | %.1f MB | %d B |" % (
+                        kind, format(n, ","), label, best[0], best[1], median, best[2] / 1e6, best[2] / n)
+                    if pbest:
+                        row += " %.3f s | %.1f MB | %.1fx |" % (pbest[0], pbest[1] / 1e6, pbest[0] / best[1])
+                    elif prolog:
+                        row += " failed | | |"
+                    print(row, flush=True)
                 os.remove(os.path.join(directory, name))
+                if prolog:
+                    os.remove(ppath)
     finally:
         shutil.rmtree(directory)
 

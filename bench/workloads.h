@@ -9,7 +9,7 @@
 //             goal is the last one's, q<N>, and p<N> is asked.
 //   premises: one rule of N premises p1..pN concludes g; one rule more gives all N of
 //             them their values from s, which is asked.
-// bench/pty_runs.py writes the same files.
+// bench/workloads.py writes the same files for the scripts (premises there as "deep").
 #pragma once
 
 #include <charconv>

@@ -5,11 +5,13 @@
 #include "control/going_back.h"
 #include "inference/display.h"
 #include "inference/solver.h"
+#include "kb/index.h"
 #include "kb/records.h"
 #include "platform/console.h"
 #include "reader/loader.h"
 #include "screen/keyboard.h"
 #include "screen/regions.h"
+#include "screen/windows.h"
 
 namespace {
 
@@ -22,8 +24,6 @@ char UpCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' 
 char ReadAnswer() { return UpCase(ReadChar()); }
 
 }  // namespace
-
-void SetConsultationWindow() { SetTextWindow(3, 3, 77, 22); }
 
 void RunConsultations() {
   ClearRegion(0x0117, CurrentAttr);
@@ -47,16 +47,6 @@ void RunConsultations() {
     ResetConsultation();
     ClearWindow();
   } while (another == 'Y');
-}
-
-void ResetConsultation() {
-  AttributeList.ForEach([](ListNode* n) { n->Done(0); });
-  // From the front: each removal is one step.
-  while (!FiredList.IsEmpty()) {
-    ListNode* first = FiredList.First();
-    FiredList.Remove(first);
-    first->Done(255);
-  }
 }
 
 void ShowIntro() {

@@ -3,6 +3,7 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/textfile.h"
 #include "reader/keywords.h"
 #include "reader/load_events.h"
 #include "reader/loader.h"
@@ -13,7 +14,7 @@ namespace {
 // that nothing in a name reaches the terminal as a command.
 std::string Where(std::int32_t line = 0) {
   std::string where = "quimbrel: ";
-  where += Cp437ToUtf8(RuleFileName);
+  where += ControlsAsGlyphs(RuleFileName);
   if (line > 0) where.append(":").append(std::to_string(line));
   return where.append(": ");
 }
@@ -48,11 +49,18 @@ std::string EndReason(int exitCode, std::size_t heapLimit) {
   const bool fileKnown = !RuleFileName.empty();
   switch (exitCode) {
     case 1: return RuleFileReason(LastLoadFailure);
-    case ReadFaultExitCode: return fileKnown ? Where() + "reading the file failed\n" : "";
+    case ReadFaultExitCode: {
+      if (!fileKnown) return "";
+      const std::string why = TextFileFailure();
+      return Where() + "reading the file failed" + (why.empty() ? "" : ": " + why) + "\n";
+    }
     case HeapExhaustedExitCode: {
-      if (!fileKnown) return "quimbrel: out of memory\n";
-      std::string s = Where() + "out of memory";
-      if (heapLimit) s += ": the knowledge base needs more than " + SizeText(heapLimit);
+      std::string s = fileKnown ? Where() + "out of memory" : "quimbrel: out of memory";
+      if (HostMemoryRefused()) {
+        s += ": the system has no more memory to give";
+      } else if (heapLimit && fileKnown) {
+        s += ": the knowledge base needs more than " + SizeText(heapLimit);
+      }
       return s + "\n";
     }
     default: return {};

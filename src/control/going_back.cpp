@@ -1,6 +1,5 @@
 #include "control/going_back.h"
 
-#include "control/consultation.h"
 #include "inference/questions.h"
 #include "inference/solver.h"
 #include "kb/records.h"

@@ -10,7 +10,6 @@
 
 std::uint8_t InitialAttr = 0;
 ExitProcedure PreviousExitHandler = nullptr;
-PopupWindow QuestionWindow;
 
 void StartValues() {
   InitialAttr = 0;

@@ -6,18 +6,14 @@
 #include "kb/lists.h"
 #include "platform/dos.h"
 #include "platform/text.h"
-#include "screen/regions.h"
+#include "screen/windows.h"
 #include "version.h"
 
 inline const Text TitleText = "Quimbrel";
 inline constexpr const char* VersionText = "V" QUIMBREL_VERSION;
-inline constexpr std::uint8_t MainForeground = 7;
-inline constexpr std::uint8_t MainBackground = 1;
-inline constexpr std::uint8_t MainAttr = MainBackground * 16 + MainForeground;
 
 extern std::uint8_t InitialAttr;
 extern ExitProcedure PreviousExitHandler;
-extern PopupWindow QuestionWindow;
 
 // Every global at its program-start value and the four lists empty, as a freshly loaded
 // program finds them (runs in one process, as tests and the tool make them, depend on it).

@@ -1,8 +1,7 @@
 #include "inference/popup.h"
 
-#include "control/consultation.h"
-#include "control/startup.h"
 #include "platform/console.h"
+#include "screen/windows.h"
 
 namespace {
 constexpr std::uint8_t PopupAttr = 0x20;

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "control/consultation.h"
-#include "control/startup.h"
 #include "inference/popup.h"
 #include "inference/solver.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "screen/keyboard.h"
+#include "screen/windows.h"
 
 namespace {
 

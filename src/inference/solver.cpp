@@ -51,8 +51,8 @@ void SetRuleFailedListener(RuleFailedListener listener) { CurrentRuleFailedListe
 // Settles the attribute; while a rule is tried, each premise's attribute is solved just
 // before the premise is tested, and the first premise that fails ends the rule (and is
 // told to the listener), so the attributes behind it are neither solved nor asked.
-// Without a rule that fires, the user is asked. The order is the one of the recursive
-// description:
+// Without a rule that fires, the user is asked. Attributes are settled depth first, in
+// rule order and premise order, as this recursion settles them:
 //   Solve(name): unless traced, trace it; candidate = the first rule concluding it;
 //     while candidate and the attribute is concluded by some rule:
 //       for each premise: Solve(its attribute), then test it; all hold: fire, stop;
@@ -140,6 +140,18 @@ void AssertValue(const Text& name, const Text& value) {
   auto* item = new TextItem;
   item->Init(value);
   attr->Values.Insert(item);
+  kb_index::ValueAsserted(attr->Values, item);
 }
 
 Rule* RuleNumbered(std::int32_t number) { return kb_index::RuleNumbered(number); }
+
+void ResetConsultation() {
+  AttributeList.ForEach([](ListNode* n) { n->Done(0); });
+  kb_index::ConsultationReset();
+  // From the front: each removal is one step.
+  while (!FiredList.IsEmpty()) {
+    ListNode* first = FiredList.First();
+    FiredList.Remove(first);
+    first->Done(255);
+  }
+}

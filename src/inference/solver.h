@@ -34,3 +34,7 @@ void AssertValue(const Text& name, const Text& value);
 
 // The rule of RuleList that carries Number; none when no rule does (the goal's 0).
 Rule* RuleNumbered(std::int32_t number);
+
+// Gives back what a consultation added to the knowledge base: every attribute's values
+// and Traced flag, and the fired rules.
+void ResetConsultation();

@@ -1,6 +1,5 @@
 #include "kb/lists.h"
 
-#include "kb/index.h"
 #include "platform/dos.h"
 
 void* ListNode::operator new(std::size_t size) { return HeapAlloc(size); }
@@ -49,7 +48,6 @@ void NodeList::Remove(ListNode* node) {
 void DisposeNode(ListNode* node) { node->Done(255); }
 
 void NodeList::Clear() {
-  kb_index::ListEmptied(*this);
   ForEach(DisposeNode);
   Last = nullptr;
   Count = 0;

@@ -117,8 +117,6 @@ void Attribute::Done(std::uint8_t release) {
     Values.Remove(first);
     first->Done(255);
   }
-  kb_index::ListEmptied(Values);
-  if (release) kb_index::ListEmptied(LegalValues);
   Traced = 0;
   ListNode::Done(release);
 }
@@ -129,7 +127,7 @@ Attribute* FindAttribute(const Text& name, bool create) {
   auto* a = new Attribute;
   a->Init(name);
   AttributeList.Insert(a);
-  kb_index::AttributeInserted(a);
+  kb_index::AttributeCreated(a);
   return a;
 }
 

@@ -90,7 +90,10 @@ FileFindings CheckRuleFile(const std::string& file) {
   });
   FileFindings findings{.File = file, .Lines = load.Trace.Lines};
   CheckLoad(load.Trace, load.Outcome, findings);
-  if (load.Outcome.ExitCode == 0) CheckRules(load.Kb, findings);
+  if (load.Outcome.ExitCode == 0) {
+    CheckRules(load.Kb, findings);
+    CheckCodePage(load.Trace, load.Kb, findings);
+  }
   for (FileFindings* more : {&onScreen, &walked})
     for (Finding& f : more->Found) findings.Found.push_back(std::move(f));
   findings.Sort();

@@ -178,7 +178,7 @@ bool WriteCases(const std::string& path, const PathCases& cases) {
   std::string text;
   for (const std::string& line : cases.Lines) (text += line) += '\n';
   if (const std::string why = WriteWholeFile(path, text); !why.empty()) {
-    std::fprintf(stderr, "quimbrel-kb explore: %s\n", why.c_str());
+    std::fprintf(stderr, "quimbrel-kb explore: cannot write the case file %s (%s)\n", path.c_str(), why.c_str());
     return false;
   }
   std::fprintf(stderr, "quimbrel-kb explore: wrote %s to %s\n", Counted(cases.Cases, "case").c_str(), path.c_str());

@@ -1,8 +1,11 @@
 #include "platform/console.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/cells.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -161,7 +164,10 @@ char ReadChar() {
   return static_cast<char>(k.Char);
 }
 
-Text ReadLine() {
+namespace {
+
+// ReadLine, and into Host (where given) each character's host bytes.
+Text ReadLineTyped(std::vector<std::string>* host) {
   MachineLock lock;
   Machine& m = TheMachine();
   m.PendingScan = -1;
@@ -176,6 +182,7 @@ Text ReadLine() {
     }
     PutCell(m, m.CursorColumn, m.CursorRow, ' ', m.CurrentAttr);
     line.Truncate(line.Length() - 1);
+    if (host) host->pop_back();
   };
   for (;;) {
     Key k = TakeKey(m);
@@ -193,9 +200,30 @@ Text ReadLine() {
         if (k.Char >= 32 && line.Length() < LineInputMax) {
           line += static_cast<char>(k.Char);
           Put(m, k.Char);
+          if (host) {
+            std::string bytes;
+            if (k.Typed) {
+              AppendUtf8(bytes, k.Typed);
+            } else {
+              bytes = Cp437TextToUtf8(std::string_view(reinterpret_cast<const char*>(&k.Char), 1));
+            }
+            host->push_back(std::move(bytes));
+          }
         }
     }
   }
+}
+
+}  // namespace
+
+Text ReadLine() { return ReadLineTyped(nullptr); }
+
+std::string ReadHostLine() {
+  std::vector<std::string> host;
+  ReadLineTyped(&host);
+  std::string line;
+  for (const std::string& c : host) line += c;
+  return line;
 }
 
 void StartConsole(Machine& m) {

@@ -49,3 +49,6 @@ char ReadChar();
 // moves to the next row); at most 126 characters.
 Text ReadLine();
 inline constexpr int LineInputMax = 126;
+// The same line in the host's own bytes (UTF-8), as a file name needs it: a character
+// that the screen shows as a StandInChar is the one typed.
+std::string ReadHostLine();

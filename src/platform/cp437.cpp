@@ -105,8 +105,21 @@ std::string HostToCp437(std::string_view s) {
     char32_t u;
     int n = DecodeUtf8(s, u);
     int c = UnicodeToCp437(u);
-    out += c < 0 ? '?' : static_cast<char>(c);
+    out += c < 0 ? StandInChar : static_cast<char>(c);
     s.remove_prefix(n);
+  }
+  return out;
+}
+
+std::string ControlsAsGlyphs(std::string_view host) {
+  std::string out;
+  out.reserve(host.size());
+  for (unsigned char c : host) {
+    if (c < 0x20 || c == 0x7F) {
+      AppendUtf8(out, Glyphs[c]);
+    } else {
+      out += static_cast<char>(c);
+    }
   }
   return out;
 }

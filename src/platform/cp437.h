@@ -30,7 +30,15 @@ bool IsValidUtf8(std::string_view s);
 // when s does not begin with a complete well-formed sequence.
 int DecodeUtf8(std::string_view s, char32_t& out);
 
+// What the screen shows for a character that code page 437 lacks: the small black square
+// (FEh), which no rule, prompt or file name gives a meaning to, as "?" or "." would.
+inline constexpr char StandInChar = '\xFE';
+
 // Host text to code page 437: valid UTF-8 is decoded and each character becomes its
-// code page 437 byte, or "?" where the code page lacks it; any other text is taken
+// code page 437 byte, or StandInChar where the code page lacks it; any other text is taken
 // byte for byte.
 std::string HostToCp437(std::string_view s);
+
+// Host text as it is, but for its control characters (below 20h, and 7Fh), which become
+// their glyphs: nothing in a name then reaches a terminal as a command.
+std::string ControlsAsGlyphs(std::string_view host);

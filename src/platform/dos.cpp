@@ -37,31 +37,42 @@ int ParamCount() {
   return static_cast<int>(TheMachine().Arguments.size());
 }
 
-Text ParamStr(int index) { return Text(ParamString(index)); }
+Text ParamStr(int index) { return Text(HostToCp437(ParamString(index))); }
 
-Text GetEnv(const char* name) { return Text(GetEnvString(name)); }
+Text GetEnv(const char* name) { return Text(HostToCp437(GetEnvString(name))); }
 
 std::string ParamString(int index) {
   MachineLock lock;
   const auto& args = TheMachine().Arguments;
   if (index < 1 || index > static_cast<int>(args.size())) return {};
-  return HostToCp437(args[index - 1]);
+  return args[index - 1];
 }
 
 std::string GetEnvString(const char* name) {
   MachineLock lock;
   const auto& env = TheMachine().Environment;
   auto it = env.find(name);
-  return it == env.end() ? std::string() : HostToCp437(it->second);
+  return it == env.end() ? std::string() : it->second;
 }
+
+namespace {
+bool HostRefused = false;
+}  // namespace
+
+bool HostMemoryRefused() { return HostRefused; }
+void NoteHostMemoryRefused(bool refused) { HostRefused = refused; }
 
 // The heap is the program flow's alone: no back end touches it while the program runs
 // (the tick handler, the one piece of the program that runs on another flow, allocates
 // nothing), so these services do without the machine lock. A knowledge base of a million
 // rules takes some fifteen million blocks, and the lock would cost more than the heap.
 void* HeapAlloc(std::size_t size) {
-  void* block = TheMachine().ProgramHeap.Allocate(size);
-  if (!block) Halt(HeapExhaustedExitCode);
+  Heap& heap = TheMachine().ProgramHeap;
+  void* block = heap.Allocate(size);
+  if (!block) {
+    NoteHostMemoryRefused(heap.Limit == 0 || (size <= heap.Limit && heap.BytesInUse() <= heap.Limit - size));
+    Halt(HeapExhaustedExitCode);
+  }
   return block;
 }
 
@@ -86,3 +97,5 @@ void DosFileOpen() {
   MachineLock lock;
   TheMachine().Back.Busy(TheMachine());
 }
+
+void DosFileLinesBegin() { DosFileOpen(); }

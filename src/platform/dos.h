@@ -25,15 +25,21 @@ int ParamCount();
 Text ParamStr(int index);
 // An environment variable as code page 437 text; empty when it is not set.
 Text GetEnv(const char* name);
-// The same, whole: file names may be longer than a Text holds.
+// The same, whole and in the host's own bytes, as file names need them: a name may be
+// longer than a Text holds and hold characters that the code page lacks.
 std::string ParamString(int index);
 std::string GetEnvString(const char* name);
 
-// Heap blocks. Exhaustion ends the program with exit code 203. Only the program flow
-// may use them (not a tick handler): they do without the machine lock.
+// Heap blocks. Exhaustion ends the program with exit code 203, whether the heap reached
+// its limit or the host had no more memory to give (anywhere in the program: the machine
+// ends it the same way). Only the program flow may use them (not a tick handler): they do
+// without the machine lock.
 void* HeapAlloc(std::size_t size);
 void HeapRelease(void* block, std::size_t size);
 inline constexpr int HeapExhaustedExitCode = 203;
+// Whether the last exhaustion was the host's, below the heap's limit.
+bool HostMemoryRefused();
+void NoteHostMemoryRefused(bool refused);
 
 // Ends the program with Code: the exit chain runs, then the program is gone.
 [[noreturn]] void Halt(int code);
@@ -44,7 +50,8 @@ inline constexpr int HeapExhaustedExitCode = 203;
 ExitProcedure SetExitHandler(ExitProcedure handler);
 
 // Calls of the platform's text file services: at each read the break key is noticed, as
-// DOS with break checking on notices it there; at an open the screen so far is shown,
-// since reading may take a while.
+// DOS with break checking on notices it there; at an open and when the first lines are
+// read the screen so far is shown, since reading may take a while.
 void DosFileRead();
 void DosFileOpen();
+void DosFileLinesBegin();

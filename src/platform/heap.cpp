@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -63,8 +62,6 @@ std::size_t StrideOf(std::size_t size) {
   return size == 0 ? 1 : size;
 #endif
 }
-
-std::atomic<std::uint64_t> NextSerial{1};
 
 // A heap's first region, kept when the heap goes for the next heap to start in: many runs
 // of a small program in one process (the tests, the fuzzers) then find its pages warm.
@@ -266,7 +263,7 @@ struct Heap::Parts {
   }
 };
 
-Heap::Heap() : P(new Parts), SerialNumber(NextSerial.fetch_add(1)) {}
+Heap::Heap() : P(new Parts) {}
 
 Heap::~Heap() {
   // What the program never released goes back with its end, as on the PC.

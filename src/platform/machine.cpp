@@ -1,6 +1,7 @@
 #include "platform/machine.h"
 
 #include "platform/cells.h"
+#include "platform/dos.h"
 
 #include <pthread.h>
 
@@ -150,9 +151,13 @@ int RunProgram(Machine& m, void (*entry)()) {
   StartConsole(m);
   RunOnProgramStack([&] {
     try {
+      NoteHostMemoryRefused(false);
       entry();
     } catch (const ProgramEnd& end) {
       code = end.Code;
+    } catch (const std::bad_alloc&) {
+      NoteHostMemoryRefused(true);  // the program's own end of exhaustion, from wherever it came
+      code = HeapExhaustedExitCode;
     }
     MachineLock lock(m);
     m.Ending = true;

@@ -22,6 +22,9 @@ class Machine;
 struct Key {
   std::uint8_t Char = 0;  // character code; 0 for a key without a character
   std::uint8_t Scan = 0;  // scan code, PC scan code set 1
+  // A character typed that code page 437 lacks: Char is its StandInChar, and this the
+  // character, for the services that give the host's own text (ReadHostLine).
+  char32_t Typed = 0;
   friend bool operator==(const Key&, const Key&) = default;
 };
 
@@ -90,15 +93,11 @@ class Heap {
   std::size_t PeakBytes() const { return Peak; }
   std::size_t BlocksInUse() const { return Blocks; }
   std::size_t Limit = 0;  // 0: no limit
-  // Tells this heap from every other one the process has made (and so one run's
-  // records from the next run's, wherever they are placed).
-  std::uint64_t Serial() const { return SerialNumber; }
 
  private:
   struct Parts;
   Parts* P;
   std::size_t InUse = 0, Peak = 0, Blocks = 0;
-  std::uint64_t SerialNumber;
 };
 
 // The limit a program's heap gets on this host: past it the heap is exhausted (exit code

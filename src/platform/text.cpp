@@ -5,14 +5,29 @@
 
 Text::Text(const char* s) : Text(s, std::strlen(s)) {}
 
-Text::Text(const char* s, std::size_t n) {
-  Len = static_cast<std::uint8_t>(std::min<std::size_t>(n, MaxLength));
-  std::memcpy(Chars, s, Len);
+namespace {
+
+// Most texts are a few characters: a call of the C library would cost more than the copy.
+void CopyChars(char* to, const char* from, std::size_t n) {
+  if (n > 16) {
+    std::memmove(to, from, n);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+}
+
+}  // namespace
+
+Text::Text(const char* s, std::size_t n) { Assign(std::string_view(s, n)); }
+
+void Text::Assign(std::string_view s) {
+  Len = static_cast<std::uint8_t>(std::min<std::size_t>(s.size(), MaxLength));
+  CopyChars(Chars, s.data(), Len);
 }
 
 void Text::Delete(int n) {
   n = std::clamp(n, 0, static_cast<int>(Len));
-  std::memmove(Chars, Chars + n, Len - n);
+  CopyChars(Chars, Chars + n, static_cast<std::size_t>(Len - n));
   Len = static_cast<std::uint8_t>(Len - n);
 }
 
@@ -29,7 +44,7 @@ int Text::Find(char c) const {
 
 Text& Text::operator+=(const Text& t) {
   int n = std::min(t.Len + 0, MaxLength - Len);
-  std::memmove(Chars + Len, t.Chars, n);
+  CopyChars(Chars + Len, t.Chars, static_cast<std::size_t>(n));
   Len = static_cast<std::uint8_t>(Len + n);
   return *this;
 }

@@ -17,6 +17,8 @@ class Text {
   Text(const char* s, std::size_t n);
   explicit Text(std::string_view s) : Text(s.data(), s.size()) {}
   static Text Char(char c) { return Text(&c, 1); }
+  // Holds the first 255 characters of S, as Text(S) would.
+  void Assign(std::string_view s);
 
   int Length() const { return Len; }
   bool IsEmpty() const { return Len == 0; }

@@ -16,12 +16,19 @@ namespace {
 
 constexpr int EndOfFileChar = 26;
 
+std::string Failure;  // the system's reason for the last open or read that failed
+
+void Refused() { Failure = std::strerror(errno); }
+
 std::size_t ReadSome(int fd, std::uint8_t* to, std::size_t size) {
   DosFileRead();
   for (;;) {
     ssize_t n = ::read(fd, to, size);
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) Halt(ReadFaultExitCode);
+    if (errno != EINTR) {
+      Refused();
+      Halt(ReadFaultExitCode);
+    }
   }
 }
 
@@ -88,6 +95,10 @@ std::size_t SizeOf(TextFile& f) { return f.Buffer ? f.BufferSize : sizeof f.Smal
 int PeekByte(TextFile& f) {
   if (f.AtEnd) return -1;
   if (f.Position == f.Filled) {
+    if (!f.Begun) {
+      f.Begun = true;
+      DosFileLinesBegin();
+    }
     f.Position = 0;
     f.Filled = ReadSome(f.Handle, BufferOf(f), SizeOf(f));
     if (f.Filled == 0) {
@@ -109,8 +120,10 @@ int TakeByte(TextFile& f) {
   return c;
 }
 
-// One character of the file as code page 437; -1 at the end.
-int TakeChar(TextFile& f) {
+// One character of the file as code page 437; -1 at the end. Lacking is the character
+// that the code page lacks and StandInChar stands for; 0 for any other.
+int TakeChar(TextFile& f, char32_t& lacking) {
+  lacking = 0;
   int c = TakeByte(f);
   if (c < 0x80 || !f.DecodeUtf8) return c;
   char seq[4] = {static_cast<char>(c)};
@@ -122,9 +135,11 @@ int TakeChar(TextFile& f) {
     seq[have++] = static_cast<char>(TakeByte(f));
   }
   char32_t u;
-  if (DecodeUtf8(std::string_view(seq, have), u) != have) return '?';
-  int mapped = UnicodeToCp437(u);
-  return mapped < 0 ? '?' : mapped;
+  const bool decoded = DecodeUtf8(std::string_view(seq, have), u) == have;
+  const int mapped = decoded ? UnicodeToCp437(u) : -1;
+  if (mapped >= 0) return mapped;
+  lacking = decoded ? u : U'\uFFFD';
+  return static_cast<std::uint8_t>(StandInChar);
 }
 
 }  // namespace
@@ -132,8 +147,11 @@ int TakeChar(TextFile& f) {
 bool OpenTextFile(TextFile& f, std::string_view name) {
   DosFileOpen();
   f = TextFile();
-  std::string path = Cp437TextToUtf8(name);
-  if (path.empty()) return false;
+  std::string path(name);
+  if (path.empty()) {
+    Failure = std::strerror(ENOENT);
+    return false;
+  }
   {
     MachineLock lock;
     const std::string& dir = TheMachine().WorkingDirectory;
@@ -141,9 +159,15 @@ bool OpenTextFile(TextFile& f, std::string_view name) {
   }
   // Non-blocking, so that a FIFO cannot hold the program at the open.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    Refused();
+    return false;
+  }
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  const bool known = ::fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    if (!known) Refused();
+    else Failure = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
     ::close(fd);
     return false;
   }
@@ -172,6 +196,10 @@ bool EndOfFile(TextFile& f) { return PeekByte(f) < 0; }
 void ReadTextLine(TextFile& f, Text& line) {
   line.Truncate(0);
   f.LineCut = false;
+  if (f.AnyStoodIn) {
+    for (char32_t& c : f.StoodIn) c = 0;
+    f.AnyStoodIn = false;
+  }
   for (;;) {
     // Line ends are bytes of the file: a decoded character that shares their code (the
     // glyphs of 0Ah and 0Dh) is text.
@@ -184,7 +212,14 @@ void ReadTextLine(TextFile& f, Text& line) {
     }
     if (c >= 0x80 && f.DecodeUtf8) {
       if (line.Length() == Text::MaxLength) f.LineCut = true;
-      line += static_cast<char>(TakeChar(f));  // beyond 255 characters the rest is skipped
+      const int column = line.Length();
+      char32_t lacking;
+      const int taken = TakeChar(f, lacking);
+      if (lacking && column < Text::MaxLength) {
+        f.StoodIn[column] = lacking;
+        f.AnyStoodIn = true;
+      }
+      line += static_cast<char>(taken);  // beyond 255 characters the rest is skipped
       continue;
     }
     // A run of bytes that are characters as they are, taken from the buffer at once.
@@ -211,3 +246,5 @@ void CloseTextFile(TextFile& f) {
   f.Handle = -1;
   f.Buffer = nullptr;
 }
+
+std::string TextFileFailure() { return Failure; }

@@ -1,13 +1,15 @@
 // Text files opened for reading, as DOS gives them to the program: lines of at most
 // 255 characters (the rest of a longer line is skipped), ending at CR, CR LF or LF;
 // character 26 ends the file. A valid UTF-8 file with non-ASCII characters is read as
-// the code page 437 characters they stand for ("?" where there is none); any other file
-// byte for byte. Only regular files can be opened: a directory, a FIFO or a device
-// cannot. A failed read ends the program (ReadFaultExitCode).
+// the code page 437 characters they stand for (StandInChar where there is none); any other
+// file byte for byte. Only regular files can be opened: a directory, a FIFO or a device
+// cannot. A failed read ends the program (ReadFaultExitCode), and the system's reason is
+// kept (TextFileFailure).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/text.h"
@@ -20,11 +22,16 @@ struct TextFile {
   std::size_t Position = 0, Filled = 0;
   bool AtEnd = false;  // the physical end or character 26 has been reached
   bool LineCut = false;  // the last line read was longer than a text and lost its rest
+  bool Begun = false;    // the lines have begun to be read
+  // The characters of the last line read that StandInChar took the place of, by column
+  // (from 0); 0 where none.
+  char32_t StoodIn[Text::MaxLength] = {};
+  bool AnyStoodIn = false;
   std::uint8_t Small[128];
 };
 
-// Opens the file named by code page 437 characters, however many (the platform turns
-// them into the host's name). False when it cannot be opened for reading.
+// Opens the file named in the host's own bytes, however many. False when it cannot be
+// opened for reading, and TextFileFailure says why.
 bool OpenTextFile(TextFile& f, std::string_view name);
 inline bool OpenTextFile(TextFile& f, const char* name) { return OpenTextFile(f, std::string_view(name)); }
 inline bool OpenTextFile(TextFile& f, const Text& name) { return OpenTextFile(f, name.View()); }
@@ -37,3 +44,8 @@ Text ReadTextLine(TextFile& f);
 // The same, into Line (no copy of the line).
 void ReadTextLine(TextFile& f, Text& line);
 void CloseTextFile(TextFile& f);
+
+// Why the system refused the last open or read that failed, in its own words ("Permission
+// denied"); empty when none has failed.
+std::string TextFileFailure();
+

@@ -32,6 +32,9 @@ class LoadListener {
   virtual void LoadFailed(const LoadFailure&) {}
   // Line has been read; Cut when the file's line was longer and its rest is skipped.
   virtual void LineRead(std::int32_t /*line*/, const Text& /*text*/, bool /*cut*/) {}
+  // The character C of the line just read, which code page 437 lacks, is read as the
+  // stand-in at Column (from 1).
+  virtual void CharacterStoodIn(std::int32_t /*line*/, std::int32_t /*column*/, char32_t /*c*/) {}
   // Token is the current token now; Column counts from 1 in its line.
   virtual void TokenTaken(const Text& /*token*/, std::int32_t /*line*/, std::int32_t /*column*/) {}
   // The current token stands between statements and opens none: it is passed over.

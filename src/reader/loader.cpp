@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "reader/keywords.h"
 #include "screen/keyboard.h"
@@ -40,15 +41,18 @@ bool TryOpen(RuleScanner& scanner, const std::string& prefix) {
 void AskFileName(RuleScanner& scanner) {
   GotoXY(DialogColumn, 18);
   WriteText("What is the name of the rule file? ");
-  scanner.FileName = std::string(ReadLine().View());
+  scanner.FileName = ReadHostLine();
   ClearRegion(19 * 256 + 20, CurrentAttr);  // where a long name's echo ran on to
   // "." names a directory, which never opens: the not-found message follows.
   if (scanner.FileName.empty()) scanner.FileName.push_back('.');
 }
 
-// Writes Name at the cursor, wrapping as the console does, but no further than the end
-// of row 23: the rows below belong to the messages and the status line.
-void WriteFileName(std::string_view name) {
+// Writes Name (the host's bytes) at the cursor as the screen can show it, wrapping as the
+// console does, but no further than the end of row 23: the rows below belong to the
+// messages and the status line.
+void WriteFileName(std::string_view hostName) {
+  const std::string shown = HostToCp437(hostName);
+  std::string_view name = shown;
   constexpr int lastNameRow = 23, columns = 80;
   name = name.substr(0, static_cast<std::size_t>((lastNameRow - WhereY()) * columns + columns - WhereX() + 1));
   while (!name.empty()) {

@@ -1,5 +1,7 @@
 #include "reader/scanner.h"
 
+#include <cstring>
+
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "screen/keyboard.h"
@@ -7,6 +9,7 @@
 std::int32_t LineNumber = 0;
 
 void ReadRuleLine(RuleScanner& scanner) {
+  scanner.Taken = 0;
   if (EndOfFile(scanner.RuleFile)) {
     scanner.Line = Text();
     return;
@@ -14,64 +17,81 @@ void ReadRuleLine(RuleScanner& scanner) {
   ReadTextLine(scanner.RuleFile, scanner.Line);
   scanner.LineLength = scanner.Line.Length();
   ++LineNumber;
-  if (LoadListener* listener = CurrentLoadListener())
+  if (LoadListener* listener = CurrentLoadListener()) {
     listener->LineRead(LineNumber, scanner.Line, scanner.RuleFile.LineCut);
+    if (scanner.RuleFile.AnyStoodIn)
+      for (int column = 0; column < scanner.LineLength; ++column)
+        if (const char32_t c = scanner.RuleFile.StoodIn[column]) listener->CharacterStoodIn(LineNumber, column + 1, c);
+  }
 }
 
 std::int32_t ColumnInLine(const RuleScanner& scanner, int position) {
-  return scanner.LineLength - scanner.Line.Length() + position + 1;
+  return scanner.LineLength - (scanner.Line.Length() - scanner.Taken) + position + 1;
+}
+
+void KeepRestOfLine(RuleScanner& scanner) {
+  scanner.Line.Delete(scanner.Taken);
+  scanner.Taken = 0;
 }
 
 namespace {
 
-// Leaves Line starting with a token, or empty at the end of input.
+void SkipBlanks(RuleScanner& scanner) {
+  while (scanner.Taken < scanner.Line.Length() && scanner.Line[scanner.Taken] == Blank) ++scanner.Taken;
+}
+
+bool LineTaken(const RuleScanner& scanner) { return scanner.Taken == scanner.Line.Length(); }
+
+// The place in Line of the next comment mark not taken yet, or -1.
+int NextCommentMark(const RuleScanner& scanner) {
+  const char* line = scanner.Line.Data();
+  const void* mark =
+      std::memchr(line + scanner.Taken, CommentMark, static_cast<std::size_t>(scanner.Line.Length() - scanner.Taken));
+  return mark ? static_cast<int>(static_cast<const char*>(mark) - line) : -1;
+}
+
+// Leaves Taken at a token, or the line empty at the end of input.
 void SkipBlanksAndComments(RuleScanner& scanner) {
   for (;;) {
-    StripLeadingBlanks(scanner.Line);
-    while (scanner.Line.IsEmpty()) {
+    SkipBlanks(scanner);
+    while (LineTaken(scanner)) {
       if (EndOfFile(scanner.RuleFile)) return;
       ReadRuleLine(scanner);
-      StripLeadingBlanks(scanner.Line);
+      SkipBlanks(scanner);
     }
-    if (scanner.Line[0] != CommentMark) return;
+    if (scanner.Line[scanner.Taken] != CommentMark) return;
     const std::int32_t openLine = LineNumber, openColumn = ColumnInLine(scanner, 0);
-    scanner.Line.Delete(1);
+    ++scanner.Taken;
     int close;
-    while ((close = scanner.Line.Find(CommentMark)) < 0) {
+    while ((close = NextCommentMark(scanner)) < 0) {
       if (EndOfFile(scanner.RuleFile)) {
         scanner.Line = Text();  // the comment runs to the end of the file
+        scanner.Taken = 0;
         if (LoadListener* listener = CurrentLoadListener()) listener->CommentUnclosed(openLine, openColumn);
         return;
       }
       ReadRuleLine(scanner);
     }
     if (LoadListener* listener = CurrentLoadListener())
-      listener->CommentRead(openLine, openColumn, LineNumber, ColumnInLine(scanner, close));
-    scanner.Line.Delete(close + 1);
+      listener->CommentRead(openLine, openColumn, LineNumber, ColumnInLine(scanner, close - scanner.Taken));
+    scanner.Taken = close + 1;
   }
 }
 
 }  // namespace
 
 void NextToken(RuleScanner& scanner) {
-  Text& line = scanner.Line;
+  const Text& line = scanner.Line;
   // The usual case, taken in one step: blanks, then a token on the same line.
-  int start = 0;
-  while (start < line.Length() && line[start] == Blank) ++start;
-  if (start == line.Length() || line[start] == CommentMark) {
-    SkipBlanksAndComments(scanner);
-    start = 0;
-  }
-  const char* rest = line.Data() + start;
-  const int available = line.Length() - start;
-  const int length = TokenLength(std::string_view(rest, static_cast<std::size_t>(available)));
-  // The token is made where it stays: a Text is 256 bytes, a token a few of them.
-  Text& token = scanner.Token;
-  token.Truncate(0);
-  for (int i = 0; i < length; ++i) token += rest[i];
-  const std::int32_t column = ColumnInLine(scanner, start);
-  line.Delete(start + length);
-  if (LoadListener* listener = CurrentLoadListener()) listener->TokenTaken(scanner.Token, LineNumber, column);
+  SkipBlanks(scanner);
+  if (LineTaken(scanner) || line[scanner.Taken] == CommentMark) SkipBlanksAndComments(scanner);
+  const char* rest = line.Data() + scanner.Taken;
+  const int length = TokenLength(std::string_view(rest, static_cast<std::size_t>(line.Length() - scanner.Taken)));
+  scanner.Token.Assign(std::string_view(rest, static_cast<std::size_t>(length)));
+  LoadListener* listener = CurrentLoadListener();
+  const std::int32_t column = listener ? ColumnInLine(scanner, 0) : 0;
+  scanner.Taken += length;
+  if (listener) listener->TokenTaken(scanner.Token, LineNumber, column);
 }
 
 std::vector<std::string_view> ScanLineTokens(std::string_view line, bool& inComment) {
@@ -129,6 +149,15 @@ void StripLeadingBlanks(Text& text) {
   int n = 0;
   while (n < text.Length() && text[n] == Blank) ++n;
   if (n > 0) text.Delete(n);
+}
+
+bool IsKeyword(const Text& token, std::string_view lowerCase) {
+  if (static_cast<std::size_t>(token.Length()) != lowerCase.size()) return false;
+  for (int i = 0; i < token.Length(); ++i) {
+    const char c = token[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != lowerCase[static_cast<std::size_t>(i)]) return false;
+  }
+  return true;
 }
 
 Text LowerCaseCopy(const Text& text) {

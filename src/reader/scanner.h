@@ -48,11 +48,12 @@ std::vector<std::string_view> ScanLineTokens(std::string_view line, bool& inComm
 // Everything the scanner and the statement parsers share while a file loads.
 struct RuleScanner {
   std::uint8_t* ReadBuffer = nullptr;  // ReadBufferSize bytes while loading
-  std::string FileName;                // whole, in code page 437: paths outgrow a Text
+  std::string FileName;                // whole, in the host's bytes: paths outgrow a Text
   TextFile RuleFile;
   Text Token;  // the current token; empty at the end of input
-  Text Line;   // what the current line still holds
-  std::int32_t LineLength = 0;  // and how long it was when read: Line's place in it
+  Text Line;   // the current line: what it still holds begins at Taken
+  std::int32_t Taken = 0;
+  std::int32_t LineLength = 0;  // how long the line was when read
   StatementKind Statement = StatementKind::Rule;  // the statement being read
   std::int32_t StatementLine = 0;                 // and the line of its keyword
 };
@@ -62,8 +63,11 @@ extern std::int32_t LineNumber;
 
 // Replaces Line by the next line of the file; at the end, Line becomes empty.
 void ReadRuleLine(RuleScanner& scanner);
-// The column, from 1, of Line[Position] in the line as it was read.
+// The column, from 1, of the character at Position in what the line still holds, in the
+// line as it was read.
 std::int32_t ColumnInLine(const RuleScanner& scanner, int position);
+// Makes Line hold only what the line still holds (Taken becomes 0).
+void KeepRestOfLine(RuleScanner& scanner);
 // Makes the next token of the file the current Token.
 void NextToken(RuleScanner& scanner);
 // Returns when Token begins with Wanted; otherwise records the failure, reports the
@@ -76,3 +80,5 @@ void ReportLoadFailure(const LoadFailure& failure);
 void StripLeadingBlanks(Text& text);
 // A copy with A to Z made lower case; every other character unchanged.
 Text LowerCaseCopy(const Text& text);
+// Whether LowerCaseCopy(Token) would be LowerCase.
+bool IsKeyword(const Text& token, std::string_view lowerCase);

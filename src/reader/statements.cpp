@@ -33,8 +33,7 @@ Text CollectName(RuleScanner& scanner) {
 // The tokens up to "&" or Terminator ("then" or "."), joined by single blanks.
 Text CollectValue(RuleScanner& scanner, const Text& terminator) {
   Text value;
-  while (!scanner.Token.IsEmpty() && !(scanner.Token == "&") &&
-         !(LowerCaseCopy(scanner.Token) == terminator)) {
+  while (!scanner.Token.IsEmpty() && !(scanner.Token == "&") && !IsKeyword(scanner.Token, terminator.View())) {
     AddToken(value, scanner.Token);
     NextToken(scanner);
   }
@@ -46,6 +45,7 @@ void AddLegalValue(Attribute& attribute, const Text& value) {
   auto* legal = new TextItem;
   legal->Init(value);
   attribute.LegalValues.Append(legal);
+  kb_index::LegalValueAdded(attribute.LegalValues, legal);
 }
 
 // The file ended before the token that ends the collected text: report the character
@@ -126,6 +126,7 @@ void ParseAnswers(RuleScanner& scanner) {
   Attribute* attribute = ReadAttributeHeading(scanner, name);
   // The list replaces whatever the rules before it, or an earlier list, gave.
   attribute->LegalValues.Clear();
+  kb_index::LegalValuesEmptied(attribute->LegalValues);
   attribute->Listed = 1;
   do {
     NextToken(scanner);
@@ -165,6 +166,7 @@ void ParseIntro(RuleScanner& scanner) {
   NextToken(scanner);
   Expect(scanner, '=');
   // The text begins right after the "=", or on the next line that has any characters.
+  KeepRestOfLine(scanner);
   while (scanner.Line.IsEmpty() && !EndOfFile(scanner.RuleFile)) ReadRuleLine(scanner);
   for (;;) {
     StripLeadingBlanks(scanner.Line);

@@ -1,4 +1,5 @@
 #include "control/consultation.h"
+#include "inference/solver.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "inference/rule_run.h"
+#include "kb/index.h"
 
 namespace {
 
@@ -241,6 +243,8 @@ TEST(ResetConsultation, EmptiesValuesTracedAndFiredRules) {
   HeadlessPC pc;
   AttributeList.Init();
   FiredList.Init();
+  RuleList.Init();
+  kb_index::Reset();
   Attribute* a = FindAttribute("a", true);
   const std::size_t bare = pc.HeapInUse();
   a->Traced = 1;
@@ -248,6 +252,7 @@ TEST(ResetConsultation, EmptiesValuesTracedAndFiredRules) {
     auto* item = new TextItem;
     item->Init(v);
     a->Values.Insert(item);
+    kb_index::ValueAsserted(a->Values, item);
   }
   for (int n : {2, 1, 2}) {
     auto* fired = new FiredRule;

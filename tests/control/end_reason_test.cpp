@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <string>
 
 #include "control/startup.h"
@@ -81,6 +83,18 @@ TEST(EndReason, AFailedReadAndAnExhaustedHeapSayWhatHappened) {
             "quimbrel: big.rules: out of memory: the knowledge base needs more than 64 KiB\n");
   RuleFileName.clear();
   EXPECT_EQ(EndReason(HeapExhaustedExitCode, 64 << 10), "quimbrel: out of memory\n");
+}
+
+// The host's memory running out anywhere in the program ends it as the heap's exhaustion
+// does, through the exit chain, and the reason says whose memory it was.
+TEST(EndReason, TheHostRunningOutOfMemoryEndsAsTheHeapsExhaustion) {
+  RunResult r = RunHeadless({}, {}, [] { throw std::bad_alloc(); });
+  EXPECT_EQ(r.ExitCode, HeapExhaustedExitCode);
+  EXPECT_TRUE(r.Failure.empty()) << r.Failure;
+  RuleFileName = "big.rules";
+  EXPECT_EQ(EndReason(r.ExitCode, 64 << 10), "quimbrel: big.rules: out of memory: the system has no more memory to give\n");
+  RuleFileName.clear();
+  NoteHostMemoryRefused(false);
 }
 
 }  // namespace

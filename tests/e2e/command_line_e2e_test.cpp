@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "pty_terminal.h"
 
@@ -144,6 +145,49 @@ TEST(CommandLine, TheLoadingRowShowsAPathOf120CharactersWhole) {
   ASSERT_TRUE(t.WaitForEnd());
   // The reason wraps over three rows: autowrap, off while the program runs, is back on.
   EXPECT_EQ(t.Row(2) + t.Row(3) + t.Row(4), "quimbrel: " + path + ":2: parsing error: . expected, not \"\"");
+}
+
+// A rule file in a folder named in Cyrillic, with a euro sign in its name: it opens from
+// the command line, through EXPERT$ and from the dialog, whose echo shows the stand-in;
+// the prompt's euro sign is its stand-in too, and the question is asked whole.
+TEST(CommandLine, ARuleFileNamedInAnyCharactersOpensFromEachWay) {
+  ScratchDir dir;
+  const std::string folder = dir.Path + "/\u043F\u0440\u0430\u0432\u0438\u043B\u0430";  // правила
+  fs::create_directory(folder);
+  const std::string name = "price \u20AC.rules";
+  const std::string path = folder + "/" + name;
+  std::ofstream(path, std::ios::binary) << "goal (currency)\nprompt (price) = Is the price in \u20AC or in dollars?\n"
+                                           "if price = euro then currency = euro.\n"
+                                           "if price = dollars then currency = dollar.\n";
+  struct Way {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Prefix;  // EXPERT$
+    std::string Typed;   // at the dialog
+  };
+  const Way ways[] = {
+      {"the command line", {path}, "", ""},
+      {"EXPERT$", {name}, folder + "/", ""},
+      {"the dialog", {}, folder + "/", name + "\r"},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.Name);
+    Launch launch;
+    launch.Args = way.Args;
+    if (!way.Prefix.empty()) launch.Env.push_back("EXPERT$=" + way.Prefix);
+    PtyTerminal t(launch);
+    if (!way.Typed.empty()) {
+      ASSERT_TRUE(t.WaitFor([&] { return t.Row(18).find("rule file?") != std::string::npos; })) << Dump(t);
+      t.Type(way.Typed);
+    }
+    ASSERT_TRUE(t.WaitFor([&] { return t.Row(3).find("Is the price in \u25A0 or in dollars?") != std::string::npos; }))
+        << Dump(t);
+    // The name as the echo and the loading line showed it, however briefly.
+    EXPECT_NE(t.Output.find("\u25A0.rules"), std::string::npos);
+    t.Type("\x03");
+    ASSERT_TRUE(t.WaitForEnd());
+    EXPECT_EQ(ExitCode(t), 255);
+  }
 }
 
 }  // namespace

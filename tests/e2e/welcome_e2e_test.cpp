@@ -79,3 +79,23 @@ TEST(WelcomeEndToEnd, ReadmeCommandStartsTheDrinksConsultation) {
 }
 
 }  // namespace
+
+// With the rule file on the command line, the welcome screen and its loading line reach
+// the terminal, however fast the file loads (each run is a new race).
+TEST(WelcomeEndToEnd, WelcomeAndLoadingReachTheTerminalBeforeTheConsultation) {
+  std::filesystem::path examples =
+      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples";
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    PtyTerminal t(Launch{.Args = {(examples / "drinks.rules").string()}});
+    ASSERT_TRUE(t.WaitFor([&] { return t.Row(3) == Framed("Good evening!"); })) << Dump(t);
+    const std::size_t loading = t.Output.find("Loading");
+    const std::size_t intro = t.Output.find("Good evening!");
+    EXPECT_NE(t.Output.find("Welcome"), std::string::npos);
+    ASSERT_NE(loading, std::string::npos);
+    EXPECT_LT(t.Output.find("Welcome"), loading);
+    EXPECT_LT(loading, intro);
+    t.Type("\x03");
+    ASSERT_TRUE(t.WaitForEnd());
+  }
+}

@@ -14,6 +14,7 @@
 #include <vector>
 #include <string>
 
+#include "control/end_reason.h"
 #include "platform/cp437.h"
 #include "platform/textfile.h"
 #include "runs.h"
@@ -79,15 +80,19 @@ TEST(Garbage, BinaryBytesAreReadToTheEndAndHaveNoGoal) {
   EXPECT_EQ(Trimmed(l.Shot, 19), Blank13 + "No goal statement found!");
 }
 
-TEST(Garbage, RandomCharactersStopAtTheFirstBadStatement) {
+// Characters outside code page 437 read as the stand-in, which ends no statement: random
+// characters, half of them ASCII, read to the end of the file, where no goal was found.
+TEST(Garbage, RandomCharactersReadToTheEndAndHaveNoGoal) {
   TempDir dir;
-  dir.Write("rules", GarbageUtf8(1 << 20));
-  RunResult r = RunRules(dir, {keys::Snap(), keys::Enter(), keys::Snap(), keys::Break()});
+  const std::string garbage = GarbageUtf8(1 << 20);
+  dir.Write("rules", garbage);
+  RunResult r = RunRules(dir, {keys::Snap(), keys::Break()});
   ExpectOrderlyEnd(r, 1);
-  ASSERT_EQ(r.Snapshots.size(), 1u);
-  EXPECT_EQ(ReportRow(r.Snapshots[0], 1), "Parsing error: = expected, not \"?\"");
-  EXPECT_EQ(ReportRow(r.Snapshots[0], 2), "Error occurred at line 1322");
-  EXPECT_EQ(ReportRow(r.Snapshots[0], 3), "Press any key to continue");
+  EXPECT_TRUE(r.Snapshots.empty()) << "no key is awaited";
+  Loaded l = LoadRules(dir);
+  EXPECT_EQ(l.ExitCode, 1);
+  EXPECT_EQ(l.Lines, LinesIn(garbage));
+  EXPECT_EQ(Trimmed(l.Shot, 19), Blank13 + "No goal statement found!");
 }
 
 TEST(Garbage, AfterTheEndOfFileCharacterChangesNothingBeforeIt) {
@@ -251,6 +256,7 @@ TEST(NoReadableFile, AFailingReadEndsAtOnceWithTheGoodbyeScreen) {
   RunResult r = RunHeadless({.Args = {"/proc/self/mem"}}, {keys::Snap(), keys::Esc()}, ProgramMain);
   ExpectOrderlyEnd(r, ReadFaultExitCode);
   EXPECT_TRUE(r.Snapshots.empty()) << "no key is awaited";
+  EXPECT_EQ(EndReason(r.ExitCode, 0), "quimbrel: /proc/self/mem: reading the file failed: Input/output error\n");
 }
 
 int OpenDescriptors() {
@@ -352,7 +358,7 @@ TEST_F(ChangingFile, GrownAfterItsEndIsOverForGood) {
   CloseTextFile(f);
 }
 
-TEST_F(ChangingFile, BytesThatAreNoLongerUtf8ReadAsQuestionMarks) {
+TEST_F(ChangingFile, BytesThatAreNoLongerUtf8ReadAsStandIns) {
   // Decoded from UTF-8 from the start; what the file holds after the first buffer is
   // overwritten with bytes that no UTF-8 sequence holds.
   content.clear();
@@ -365,7 +371,7 @@ TEST_F(ChangingFile, BytesThatAreNoLongerUtf8ReadAsQuestionMarks) {
   });
   ASSERT_EQ(lines.size(), 586u);
   EXPECT_EQ(lines[584], "caf\x82");
-  EXPECT_EQ(lines[585], "c" + std::string(254, '?'));
+  EXPECT_EQ(lines[585], "c" + std::string(254, '\xFE'));
 }
 
 }  // namespace

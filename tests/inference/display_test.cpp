@@ -7,6 +7,7 @@
 
 #include "inference/rule_run.h"
 #include "inference/solver.h"
+#include "kb/index.h"
 #include "platform/console.h"
 
 namespace {
@@ -28,6 +29,8 @@ TEST(ShowValues, NameAndValuesMostRecentFirst) {
   for (const ValuesCase& c : cases) {
     HeadlessPC pc;
     AttributeList.Init();
+    RuleList.Init();
+    kb_index::Reset();
     Attribute* colour = FindAttribute("colour", true);
     for (const char* v : c.Asserted) AssertValue("colour", v);
     SetTextWindow(3, 3, 77, 22);

@@ -1,8 +1,9 @@
 // The index beside the lists answers every look-up exactly as walking the lists does: on
 // generated knowledge bases (names that differ only in case, names concluded by many
 // rules, rules with several conclusions about one name, long lists of values), for every
-// name and every starting rule, and after the lists are changed by hand in every way the
-// index takes in, or has to take in anew.
+// name and every starting rule, and after every step of sequences of list changes: the
+// program's own (loading, values asserted, the reset), and changes by hand (removals,
+// reorders), after which the index is reset as the code that makes them must.
 #include "kb/index.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "control/consultation.h"
+#include "control/startup.h"
 #include "inference/solver.h"
 #include "kb/records.h"
 #include "platform/dos.h"
@@ -96,15 +97,7 @@ class Index : public ::testing::Test {
     std::ofstream(dir + "/rules", std::ios::binary) << file;
     pc.M.Arguments = {"rules"};
     pc.M.WorkingDirectory = dir;
-    AttributeList.Init();
-    FiredList.Init();
-    IntroList.Init();
-    RuleList.Init();
-    kb_index::Reset();
-    GoalName = Text();
-    GoalDefined = IntroDefined = false;
-    RuleCount = 0;
-    LineNumber = 0;
+    StartValues();
     ASSERT_EQ(ExitCodeOf(LoadRuleFile), -1);
     std::filesystem::remove_all(dir);
   }
@@ -118,7 +111,7 @@ class Index : public ::testing::Test {
   // Every look-up of every kind agrees with its walk.
   static void ExpectAgreement() {
     std::vector<std::string> names = NamePool();
-    names.insert(names.end(), {"", "absent", "a ", "N0", "s", "many "});
+    names.insert(names.end(), {"", "absent", "a ", "N0", "s", "many ", "fresh"});
     const std::vector<Rule*> rules = Rules();
     for (const std::string& n : names) {
       const Text name(n);
@@ -128,7 +121,7 @@ class Index : public ::testing::Test {
     }
     for (std::int32_t k = -2; k <= RuleCount + 3; ++k) ASSERT_EQ(RuleNumbered(k), WalkNumbered(k)) << k;
     std::vector<std::string> values = ValuePool();
-    values.insert(values.end(), {"", "absent", "v40", "V1"});
+    values.insert(values.end(), {"", "absent", "v40", "V1", "w1", "w2"});
     AttributeList.ForEach([&](ListNode* n) {
       auto* a = static_cast<Attribute*>(n);
       for (const std::string& v : values) {
@@ -159,94 +152,201 @@ TEST_F(Index, AgreesWithTheWalksOnGeneratedKnowledgeBases) {
       ResetConsultation();
       ExpectAgreement();
     }
-    EXPECT_EQ(kb_index::Rebuilds(), 0u) << "loading and consulting are taken in step by step";
   }
 }
 
-TEST_F(Index, TakesInListsChangedByHand) {
-  std::mt19937 random(8);
-  Load(RuleFile(random, 100));
-  ExpectAgreement();
-  struct Change {
-    const char* What;
-    std::function<void()> Make;
-    bool Anew;  // the index has to take the list in anew
+// ---- Changes to the lists, each followed by what tells the index of it.
+
+Rule* RuleAt(int position) {
+  ListNode* n = RuleList.First();
+  for (int i = 1; i < position; ++i) n = RuleList.Next(n);
+  return static_cast<Rule*>(n);
+}
+
+// A rule of Conclusions (name, value pairs), appended as the reader appends one.
+void AppendRule(std::int32_t number, const std::vector<std::pair<const char*, const char*>>& conclusions) {
+  NodeList premises, list;
+  premises.Init();
+  list.Init();
+  for (const auto& [name, value] : conclusions) {
+    auto* c = new Clause;
+    c->Init(name, value);
+    list.Append(c);
+  }
+  auto* r = new Rule;
+  r->Init(number, premises, list);
+  RuleList.Append(r);
+  kb_index::RuleAppended(r);
+}
+
+// Moves the rules at Positions (counted before any moves) to the end, in that order.
+void MoveToEnd(std::vector<int> positions) {
+  std::vector<Rule*> moved;
+  for (int p : positions) moved.push_back(RuleAt(p));
+  for (Rule* r : moved) RuleList.Remove(r);
+  for (Rule* r : moved) RuleList.Append(r);
+  kb_index::Reset();
+}
+
+void InsertValue(NodeList& list, const char* value, bool inFront) {
+  auto* item = new TextItem;
+  item->Init(value);
+  if (inFront) {
+    list.Insert(item);
+    kb_index::ValueAsserted(list, item);
+  } else {
+    list.Append(item);
+    kb_index::LegalValueAdded(list, item);
+  }
+}
+
+struct Change {
+  const char* What;
+  std::function<void()> Make;
+};
+
+struct Sequence {
+  const char* Name;
+  std::string File;
+  std::vector<Change> Changes;
+};
+
+const std::string FourRules =
+    "goal (a)\nif s = x then a = 1.\nif s = y then a = 2 & b = 1 & a = 4.\n"
+    "if a = 1 then b = 2.\nif s = z then a = 3 & c = 1.\n";
+
+std::string ManyValues() {
+  std::string file = "goal (a)\n";
+  for (const std::string& v : ValuePool()) file += "if s = x then many = " + v + ".\n";
+  return file + "if many = v1 then a = y.\n";
+}
+
+std::vector<Sequence> Sequences() {
+  const Change reset = {"the reset", [] { ResetConsultation(); }};
+  return {
+      {"rule 2 and the last removed and appended back: both ends and the count as before",
+       FourRules,
+       {{"rules 2 and 4 to the end", [] { MoveToEnd({2, 4}); }},
+        {"a rule appended after them", [] { AppendRule(5, {{"b", "3"}, {"a", "5"}}); }}}},
+      {"the first rule moved to the end, then the last to the front",
+       FourRules,
+       {{"rule 1 to the end", [] { MoveToEnd({1}); }},
+        {"the last to the front",
+         [] {
+           Rule* last = static_cast<Rule*>(RuleList.Last);
+           RuleList.Remove(last);
+           RuleList.Insert(last);
+           kb_index::Reset();
+         }}}},
+      {"rules removed from the middle and from the end, and the list emptied",
+       FourRules,
+       {{"rule 3 removed",
+         [] {
+           RuleList.Remove(RuleAt(3));
+           kb_index::Reset();
+         }},
+        {"the last removed",
+         [] {
+           RuleList.Remove(RuleList.Last);
+           kb_index::Reset();
+         }},
+        {"a rule appended with a number already taken", [] { AppendRule(2, {{"a", "9"}}); }},
+        {"the rule list emptied",
+         [] {
+           RuleList.Init();
+           kb_index::Reset();
+         }},
+        {"a rule appended to the empty list", [] { AppendRule(1, {{"fresh", "z"}, {"a", "z"}}); }}}},
+      {"attributes created, one shadowing another of its name, and removed",
+       FourRules,
+       {{"created by name", [] { FindAttribute("fresh", true); }},
+        {"one of a name taken inserted in front",
+         [] {
+           auto* a = new Attribute;
+           a->Init("b");
+           AttributeList.Insert(a);
+           kb_index::AttributeCreated(a);
+         }},
+        {"the first attribute removed",
+         [] {
+           AttributeList.Remove(AttributeList.First());
+           kb_index::Reset();
+         }},
+        {"the last attribute removed",
+         [] {
+           AttributeList.Remove(AttributeList.Last);
+           kb_index::Reset();
+         }}}},
+      {"a long list of values: asserted, equal ones in front, the reset, a value removed",
+       ManyValues(),
+       {{"every value asserted",
+         [] {
+           for (const std::string& v : ValuePool()) AssertValue("many", Text(v));
+         }},
+        {"equal ones inserted in front and appended to the legal values",
+         [] {
+           Attribute* many = FindAttribute("many", false);
+           for (const char* v : {"w1", "w2", "v3", "y"}) {
+             InsertValue(many->Values, v, true);
+             InsertValue(many->LegalValues, v, false);
+           }
+         }},
+        {"a value from the middle of each list removed",
+         [] {
+           Attribute* many = FindAttribute("many", false);
+           for (NodeList* list : {&many->Values, &many->LegalValues}) {
+             ListNode* middle = list->First();
+             for (int i = 0; i < 20; ++i) middle = list->Next(middle);
+             list->Remove(middle);
+           }
+           kb_index::Reset();
+         }},
+        reset,
+        {"a short list grown long by assertions", [] {
+           for (int i = 0; i < 30; ++i) AssertValue("s", Text("t" + std::to_string(i)));
+         }},
+        reset}},
+      {"a long list of legal values replaced by a long answers statement",
+       ManyValues() + "answers (many) = w1 & w2 & v3 & y & v3 & " + [] {
+         std::string more;
+         for (int i = 10; i < 30; ++i) more += "v" + std::to_string(i) + (i < 29 ? " & " : ".\n");
+         return more;
+       }(),
+       {{"values asserted", [] {
+           for (const char* v : {"w1", "v3", "v1", "v40"}) AssertValue("many", v);
+         }}}},
   };
-  const Change changes[] = {
-      {"a rule appended with the next number",
-       [] {
-         NodeList premises, conclusions;
-         premises.Init();
-         conclusions.Init();
-         auto* c = new Clause;
-         c->Init("fresh", "z");
-         conclusions.Append(c);
-         auto* c2 = new Clause;
-         c2->Init("a", "z");
-         conclusions.Append(c2);
-         auto* r = new Rule;
-         r->Init(++RuleCount, premises, conclusions);
-         RuleList.Append(r);
-       },
-       false},
-      {"an attribute inserted at the front, shadowing one of its name",
-       [] {
-         auto* a = new Attribute;
-         a->Init("b");
-         AttributeList.Insert(a);
-       },
-       false},
-      {"values inserted and appended by hand, equal ones in front of a long list",
-       [] {
-         Attribute* many = FindAttribute("many", false);
-         for (const std::string& v : ValuePool()) AssertValue("many", Text(v));
-         ASSERT_NE(many->FindValue("v3"), nullptr);
-         for (const char* v : {"w1", "w2", "v3", "y"}) {
-           auto* item = new TextItem;
-           item->Init(v);
-           many->Values.Insert(item);
-           auto* legal = new TextItem;
-           legal->Init(v);
-           many->LegalValues.Append(legal);
-         }
-       },
-       false},
-      {"a rule whose number is not its place",
-       [] {
-         NodeList premises, conclusions;
-         premises.Init();
-         conclusions.Init();
-         auto* c = new Clause;
-         c->Init("A", "q");
-         conclusions.Append(c);
-         auto* r = new Rule;
-         r->Init(7, premises, conclusions);
-         RuleList.Append(r);
-       },
-       false},
-      {"the first attribute removed", [] { AttributeList.Remove(AttributeList.First()); }, true},
-      {"a rule removed from the middle",
-       [] { RuleList.Remove(RuleList.Next(RuleList.Next(RuleList.First()))); },
-       true},
-      {"the rule list emptied", [] { RuleList.Init(); }, true},
-  };
-  for (const Change& change : changes) {
-    SCOPED_TRACE(change.What);
-    const std::uint64_t before = kb_index::Rebuilds();
-    change.Make();
+}
+
+TEST_F(Index, AgreesWithTheWalksAfterEveryChange) {
+  for (const Sequence& sequence : Sequences()) {
+    SCOPED_TRACE(sequence.Name);
+    Load(sequence.File);
     ExpectAgreement();
-    EXPECT_EQ(kb_index::Rebuilds() > before, change.Anew);
+    for (const Change& change : sequence.Changes) {
+      SCOPED_TRACE(change.What);
+      change.Make();
+      ExpectAgreement();
+    }
   }
 }
 
-TEST(IndexRuns, AnotherRunsHeapIsTakenInAnew) {
+TEST_F(Index, ARuleMovedBehindOthersIsFoundWhereTheWalkFindsIt) {
+  Load(FourRules);
+  MoveToEnd({2, 4});
+  // Rules 1, 3, 2, 4: after rule 3, "a" is concluded by rule 2, then by rule 4.
+  EXPECT_EQ(FindRuleConcluding("a", RuleAt(2))->Number, 2);
+  EXPECT_EQ(FindRuleConcluding("a", RuleAt(4))->Number, 4);
+  EXPECT_EQ(RuleNumbered(2), RuleAt(3));
+}
+
+TEST(IndexRuns, StartUpForgetsTheRunBefore) {
   // Two machines one after the other, their records perhaps where the other's were: the
   // second's look-ups find only its own.
   for (const char* name : {"first", "second"}) {
     SCOPED_TRACE(name);
     HeadlessPC pc;
-    AttributeList.Init();
-    RuleList.Init();
+    StartValues();
     Attribute* a = FindAttribute(name, true);
     EXPECT_EQ(FindAttribute(name, false), a);
     EXPECT_EQ(FindAttribute(std::string(name) == "first" ? "second" : "first", false), nullptr);

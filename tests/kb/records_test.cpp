@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "kb/index.h"
 #include "platform/headless/headless.h"
 
 namespace {
@@ -21,6 +22,7 @@ class Records : public ::testing::Test {
     RuleList.Init();
     IntroList.Init();
     FiredList.Init();
+    kb_index::Reset();  // the lists are emptied by hand
   }
 
   static NodeList ClauseList(const Pairs& clauses) {
@@ -58,6 +60,7 @@ class Records : public ::testing::Test {
     auto* item = new TextItem;
     item->Init(v);
     a->Values.Insert(item);
+    kb_index::ValueAsserted(a->Values, item);
   }
 
   HeadlessPC pc;
@@ -105,6 +108,8 @@ TEST(RecordsOnATightHeap, AnExhaustedHeapEndsWith203) {
   tight.HeapLimit = 16;
   HeadlessPC pc(tight);
   AttributeList.Init();
+  RuleList.Init();
+  kb_index::Reset();
   EXPECT_EQ(ExitCodeOf([] { FindAttribute("an attribute that does not fit", true); }), 203);
 }
 
@@ -115,6 +120,7 @@ TEST_F(Records, AttributeResetFreesOnlyTheValues) {
   auto* legal = new TextItem;
   legal->Init("red");
   a->LegalValues.Append(legal);
+  kb_index::LegalValueAdded(a->LegalValues, legal);
   std::size_t kept = pc.HeapInUse();
 
   for (const char* v : {"red", "white", "rose"}) AddValue(a, v);
@@ -182,6 +188,7 @@ TEST_F(Records, NamesAndValuesCompareExactly) {
   auto* legal = new TextItem;
   legal->Init("Red");
   lower->LegalValues.Append(legal);
+  kb_index::LegalValueAdded(lower->LegalValues, legal);
 
   struct Case {
     const char* Name;

@@ -64,6 +64,7 @@ const FixtureCase FixtureCases[] = {
       "  8:3 knock-on skipped-words", "  10:3 knock-on skipped-words"}},
     {"not-equal.rules", {"4:10 warning not-equal", "6:14 error parse-error"}},
     {"long-line.rules", {"5:256 warning long-line"}},
+    {"code-page.rules", {"3:34 warning code-page", "5:43 warning code-page", "6:21 warning code-page"}},
     {"intro-full-stop.rules", {"2:34 warning intro-full-stop"}},
     {"intro-to-the-end.rules", {"0:0 error no-goal", "3:1 warning intro-full-stop"}},
     {"goal-not-concluded.rules", {"2:7 warning goal-not-concluded"}},

@@ -175,7 +175,7 @@ TEST_F(TextFileTest, LongLinesKeepTheirFirst255CharactersAcrossBufferRefills) {
 
 TEST_F(TextFileTest, Utf8FilesAreReadAsCodePage437) {
   Write("f", "caf\xC3\xA9 \xE2\x82\xAC \xE2\x96\x93\n");  // é, €, ▓
-  EXPECT_EQ(Lines("f"), (L{"caf\x82 ? \xB2"}));
+  EXPECT_EQ(Lines("f"), (L{"caf\x82 \xFE \xB2"}));  // what the code page lacks: its stand-in
   Write("g", "caf\xE9\n");  // not UTF-8: byte for byte
   EXPECT_EQ(Lines("g"), (L{"caf\xE9"}));
 }
@@ -194,17 +194,33 @@ TEST_F(TextFileTest, OnlyRegularFilesOpen) {
   CloseTextFile(f);
 }
 
-TEST_F(TextFileTest, CodePage437NamesOpenTheirUtf8Files) {
-  Write("r\xC3\xA8gles", "ok\n");  // "règles" on the host
-  TextFile f;
-  EXPECT_TRUE(OpenTextFile(f, "r\x8Agles"));
-  CloseTextFile(f);
+TEST_F(TextFileTest, NamesOpenByTheHostsOwnBytes) {
+  const std::string names[] = {"r\xC3\xA8gles", "\xD0\xBF\xD1\x80\xD0\xB0\xD0\xB2\xD0\xB8\xD0\xBB\xD0\xB0/price \xE2\x82\xAC.rules",
+                               "latin1-\xE9"};  // règles, правила/price €.rules, not UTF-8
+  std::filesystem::create_directory(dir / "\xD0\xBF\xD1\x80\xD0\xB0\xD0\xB2\xD0\xB8\xD0\xBB\xD0\xB0");
+  for (const std::string& name : names) {
+    Write(name, "ok\n");
+    TextFile f;
+    EXPECT_TRUE(OpenTextFile(f, name)) << name;
+    EXPECT_EQ(ReadTextLine(f), "ok") << name;
+    CloseTextFile(f);
+  }
 }
 
-TEST(Parameters, AreCodePage437Text) {
-  HeadlessPC pc({.Args = {"caf\xC3\xA9.rules", "two"}, .Env = {{"EXPERT$", "  /r\xC3\xA8gles/"}}});
+TEST_F(TextFileTest, ARefusedOpenKeepsTheSystemsReason) {
+  TextFile f;
+  EXPECT_FALSE(OpenTextFile(f, "missing"));
+  EXPECT_EQ(TextFileFailure(), "No such file or directory");
+  EXPECT_FALSE(OpenTextFile(f, "."));
+  EXPECT_EQ(TextFileFailure(), "Is a directory");
+}
+
+TEST(Parameters, AreCodePage437TextOrWholeInTheHostsBytes) {
+  HeadlessPC pc({.Args = {"caf\xC3\xA9 \xE2\x82\xAC.rules", "two"}, .Env = {{"EXPERT$", "  /r\xC3\xA8gles/"}}});
   EXPECT_EQ(ParamCount(), 2);
-  EXPECT_EQ(ParamStr(1), "caf\x82.rules");
+  EXPECT_EQ(ParamStr(1), "caf\x82 \xFE.rules");
+  EXPECT_EQ(ParamString(1), "caf\xC3\xA9 \xE2\x82\xAC.rules");
+  EXPECT_EQ(GetEnvString("EXPERT$"), "  /r\xC3\xA8gles/");
   EXPECT_EQ(ParamStr(3), "");
   EXPECT_EQ(GetEnv("EXPERT$"), "  /r\x8Agles/");
   EXPECT_EQ(GetEnv("HOME"), "");

@@ -94,7 +94,9 @@ TEST(TerminalKeys, DecodesEachKeyInEachVariant) {
       {"F11 and F12", "\x1b[23~\x1b[24~", {P(0, 0x85), P(0, 0x86)}},
       {"keypad Enter and 1, application mode", "\x1bOM\x1bOq", {P(keys::Enter()), P('1', 0x4F)}},
       {"UTF-8 to code page 437", "\xc3\xa9\xe2\x96\x91", {P(0x82, 0), P(0xB0, 0)}},
-      {"UTF-8 without a code page 437 character", "\xe2\x82\xac" "a", {P(keys::Char('a'))}},
+      {"UTF-8 without a code page 437 character: its stand-in",
+       "\xe2\x82\xac" "a",
+       {{KeyEvent::Press, {.Char = 0xFE, .Typed = U'\u20AC'}}, P(keys::Char('a'))}},
       {"malformed UTF-8", "\xc3(\xff", {P(keys::Char('(')) }},
       {"unknown sequence swallowed", "\x1b[200~x\x1b[?1;2c\x1b[99~", {P(keys::Char('x'))}},
       {"sequence broken off by Ctrl-C", "\x1b[1;\x03", {BreakKey}},
@@ -162,6 +164,36 @@ TEST(TerminalKeys, EscAfterTheTimeoutIsItsOwnKey) {
 TEST(TerminalKeys, UnfinishedSequenceAtTheTimeoutIsDropped) {
   EXPECT_EQ(Decode("\x1b[1;5"), Events{});
   EXPECT_EQ(Decode("\xe2\x96"), Events{});
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes fed in one read, and one byte a read, within the timeout.
+Events DecodeByteByByte(const std::string& bytes) {
+  KeyDecoder d;
+  Events out;
+  auto t = KeyDecoder::Clock::now();
+  for (char c : bytes) d.Feed(std::string(1, c), t, out);
+  d.Expire(t + KeyDecoder::EscTimeout, out);
+  return out;
+}
+
+TEST(TerminalKeys, ASequenceTooLongForAKeyIsSwallowedWholeHoweverItArrives) {
+  for (std::size_t params : {10u, 61u, 62u, 63u, 200u, 5000u}) {
+    const std::string csi = "\x1b[" + std::string(params, '1');
+    const Case cases[] = {
+        {"ended by its final byte", csi + "xa", {P(keys::Char('a'))}},
+        {"broken off by Enter", csi + "\ra", {P(keys::Enter()), P(keys::Char('a'))}},
+        {"broken off by a parameter after an intermediate", csi + "#:a", {P(keys::Char(':')), P(keys::Char('a'))}},
+        {"unfinished", csi, {}},
+    };
+    for (const Case& c : cases) {
+      EXPECT_EQ(Decode(c.Bytes), c.Want) << c.Name << ", " << params << " parameter bytes";
+      EXPECT_EQ(DecodeByteByByte(c.Bytes), c.Want) << c.Name << ", " << params << " parameter bytes";
+    }
+  }
 }
 
 }  // namespace

@@ -157,11 +157,11 @@ TEST(Loader, Utf8FileShowsItsCharactersInCodePage437) {
   // A file that is not UTF-8 is taken byte for byte: 82h is é in code page 437.
   for (const std::string& file :
        {std::string("prompt (café) = Crème brûlée?\nif café = 5 € then b = c.\ngoal (b)"),
-        std::string("prompt (caf\x82) = Cr\x8Ame br\x96l\x82" "e?\nif caf\x82 = 5 ? then b = c.\ngoal (b)")}) {
+        std::string("prompt (caf\x82) = Cr\x8Ame br\x96l\x82" "e?\nif caf\x82 = 5 \xFE then b = c.\ngoal (b)")}) {
     Loaded r = LoadText(file);
     EXPECT_EQ(r.ExitCode, -1) << file;
     EXPECT_EQ(r.KnowledgeBase,
-              "rule 1: [café=5 ?] => [b=c]\nattr b (concluded): c\nattr café: 5 ? | prompt Crème brûlée\ngoal b\n");
+              "rule 1: [café=5 ■] => [b=c]\nattr b (concluded): c\nattr café: 5 ■ | prompt Crème brûlée\ngoal b\n");
   }
 }
 

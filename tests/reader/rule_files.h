@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kb/index.h"
 #include "kb/records.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -106,6 +107,7 @@ inline Loaded Load(const HeadlessSetup& setup, const Script& keys = {}) {
   FiredList.Init();
   IntroList.Init();
   RuleList.Init();
+  kb_index::Reset();
   GoalName = Text();
   GoalDefined = IntroDefined = false;
   RuleCount = 0;

@@ -20,6 +20,10 @@ void CheckLoad(const LoadTrace& trace, const LoadOutcome& outcome, FileFindings&
 // What the rules of a loaded knowledge base will do in a consultation.
 void CheckRules(const KbCopy& kb, FileFindings& findings);
 
+// Names, values and prompts that hold characters the screen's code page lacks, with what
+// the screen shows in their place.
+void CheckCodePage(const LoadTrace& trace, const KbCopy& kb, FileFindings& findings);
+
 // Rules that never fire because an earlier rule for the same attribute needs no premise
 // that they lack (part of CheckRules).
 void CheckShadowedRules(const KbCopy& kb, FileFindings& findings);

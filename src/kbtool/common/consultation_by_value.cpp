@@ -1,6 +1,5 @@
 #include "kbtool/common/consultation_by_value.h"
 
-#include "control/consultation.h"
 #include "inference/display.h"
 #include "inference/questions.h"
 #include "inference/solver.h"

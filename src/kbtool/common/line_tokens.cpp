@@ -14,8 +14,8 @@ std::vector<TracedToken> LineTokens(const std::string& line, std::int32_t lineNu
   for (;;) {
     NextToken(scanner);
     if (scanner.Token.IsEmpty()) return tokens;
-    // The token ends where the line now begins.
-    const std::int32_t end = scanner.LineLength - scanner.Line.Length();
+    // The token ends where what the line still holds begins.
+    const std::int32_t end = ColumnInLine(scanner, 0) - 1;
     const std::int32_t column = end - scanner.Token.Length() + 1;
     tokens.push_back({std::string(scanner.Token.View()), {lineNumber, column}});
   }

@@ -78,6 +78,10 @@ void LoadTrace::LineRead(std::int32_t line, const Text& text, bool cut) {
   if (cut) CutLines.push_back(line);
 }
 
+void LoadTrace::CharacterStoodIn(std::int32_t line, std::int32_t column, char32_t c) {
+  StandIns.push_back({{line, column}, c});
+}
+
 void LoadTrace::TokenTaken(const Text& token, std::int32_t line, std::int32_t column) {
   LastTokenAt = {line, column};
   if (InRule || InPrompt || InAnswers) Pending.push_back({Raw(token), LastTokenAt});

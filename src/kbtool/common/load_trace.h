@@ -83,6 +83,11 @@ struct AmpersandEnd {
   std::vector<TracedToken> ReadAsName;
 };
 
+struct StoodIn {
+  Position At;
+  char32_t Character = 0;  // what the file holds there, which the code page lacks
+};
+
 struct IntroEnd {
   Position Stop;  // the full stop; Column 0 when it ran to the end of the file
   std::string Dropped;  // the rest of the full stop's line
@@ -92,6 +97,7 @@ class LoadTrace : public LoadListener {
  public:
   SourceLines Lines;                       // line N at N - 1
   std::vector<std::int32_t> CutLines;      // lines longer than a text
+  std::vector<StoodIn> StandIns;           // characters read as the stand-in, in file order
   std::vector<RuleTrace> Rules;            // rule N at N - 1
   std::vector<StatementTrace> Prompts, Goals, Intros;
   std::vector<AnswersTrace> Answers;       // in the order of the file
@@ -108,6 +114,7 @@ class LoadTrace : public LoadListener {
   void RuleRead(const Rule& rule, std::int32_t line) override;
   void LoadFailed(const LoadFailure& failure) override;
   void LineRead(std::int32_t line, const Text& text, bool cut) override;
+  void CharacterStoodIn(std::int32_t line, std::int32_t column, char32_t c) override;
   void TokenTaken(const Text& token, std::int32_t line, std::int32_t column) override;
   void WordSkipped(const Text& word) override;
   void ClauseRead(const Text& name, const Text& value, bool isConclusion) override;

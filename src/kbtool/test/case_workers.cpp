@@ -15,7 +15,7 @@
 #include <string_view>
 #include <variant>
 
-#include "kbtool/commands.h"
+#include "kbtool/common/exit_codes.h"
 #include "kbtool/common/knowledge_base.h"
 
 namespace {

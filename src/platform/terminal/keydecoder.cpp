@@ -172,10 +172,21 @@ int Utf8Length(unsigned char lead) {
 
 }  // namespace
 
-
-std::size_t KeyDecoder::DecodeOne(bool final, std::vector<KeyEvent>& out) const {
+std::size_t KeyDecoder::DecodeOne(bool final, std::vector<KeyEvent>& out) {
   std::string_view s = Pending;
   auto c = static_cast<unsigned char>(s[0]);
+
+  if (Swallowing != Swallow::None) {
+    if (Swallowing == Swallow::Parameters && IsParameter(c)) return 1;
+    if (IsIntermediate(c)) {
+      Swallowing = Swallow::Intermediates;
+      return 1;
+    }
+    const bool final = IsFinal(c);
+    Swallowing = Swallow::None;
+    if (final) return 1;
+    // broken off by any other byte, which is decoded as itself
+  }
 
   if (c == 0x1B) {
     if (s.size() == 1) {
@@ -199,12 +210,18 @@ std::size_t KeyDecoder::DecodeOne(bool final, std::vector<KeyEvent>& out) const 
       while (i < s.size() && IsParameter(static_cast<unsigned char>(s[i]))) ++i;
       std::size_t endParams = i;
       while (i < s.size() && IsIntermediate(static_cast<unsigned char>(s[i]))) ++i;
+      // What no terminal sends is swallowed up to its end, however the bytes arrive: the
+      // part that has come is dropped now, the rest as it comes.
+      const bool tooLong = i >= LongestSequence;
       if (i == s.size()) {
-        // Unfinished: wait for its end, but give up on what no terminal sends.
-        return final || s.size() >= LongestSequence ? s.size() : 0;
+        if (final) return s.size();
+        if (!tooLong) return 0;  // unfinished: wait for its end
+        Swallowing = endParams < i ? Swallow::Intermediates : Swallow::Parameters;
+        return s.size();
       }
       auto last = static_cast<unsigned char>(s[i]);
       if (!IsFinal(last)) return i;  // broken off by a control: dropped, the control stays
+      if (tooLong) return i + 1;
       if (next == '[') {
         EmitCsi(s.substr(2, endParams - 2), s.substr(endParams, i - endParams), static_cast<char>(last), out);
       } else if (endParams == i) {
@@ -236,7 +253,11 @@ std::size_t KeyDecoder::DecodeOne(bool final, std::vector<KeyEvent>& out) const 
     char32_t u;
     if (DecodeUtf8(s.substr(0, length), u) != length) return 1;
     int code = UnicodeToCp437(u);
-    if (code >= 0) out.push_back(Press(static_cast<std::uint8_t>(code), 0));
+    if (code >= 0) {
+      out.push_back(Press(static_cast<std::uint8_t>(code), 0));
+    } else {
+      out.push_back({KeyEvent::Press, {.Char = static_cast<std::uint8_t>(StandInChar), .Typed = u}});
+    }
     return length;
   }
 
@@ -272,6 +293,7 @@ void KeyDecoder::Feed(std::string_view bytes, Clock::time_point now, std::vector
 }
 
 void KeyDecoder::Expire(Clock::time_point now, std::vector<KeyEvent>& out) {
-  if (Pending.empty() || now < Deadline()) return;
+  if (!Waiting() || now < Deadline()) return;
   Drain(true, out);
+  Swallowing = Swallow::None;  // what follows a pause is new
 }

@@ -22,7 +22,8 @@ struct KeyEvent {
 
 // Decodes the bytes a terminal sends. An escape sequence or a UTF-8 character may arrive
 // split over several reads; what is unfinished waits for its rest until Deadline(), and a
-// lone Esc is only known to be the Esc key once that time has passed.
+// lone Esc is only known to be the Esc key once that time has passed. Bytes fed whole or
+// in pieces (within the deadline) decode alike.
 class KeyDecoder {
  public:
   using Clock = std::chrono::steady_clock;
@@ -34,19 +35,22 @@ class KeyDecoder {
       : Erase(erase), Charset(std::move(charset)) {}
 
   void Feed(std::string_view bytes, Clock::time_point now, std::vector<KeyEvent>& out);
-  bool Waiting() const { return !Pending.empty(); }
+  bool Waiting() const { return !Pending.empty() || Swallowing != Swallow::None; }
   Clock::time_point Deadline() const { return LastByte + EscTimeout; }
   // Settles what is unfinished when its deadline has passed at Now.
   void Expire(Clock::time_point now, std::vector<KeyEvent>& out);
 
  private:
   // Decodes from the start of Pending; gives the bytes used, 0 when more must come.
-  std::size_t DecodeOne(bool final, std::vector<KeyEvent>& out) const;
+  std::size_t DecodeOne(bool final, std::vector<KeyEvent>& out);
   void Drain(bool final, std::vector<KeyEvent>& out);
 
   std::uint8_t Erase;
   TerminalCharset Charset;
   std::string Pending;
+  // Inside a sequence too long to be a key, until its end: in its parameters, or in the
+  // intermediate bytes after them.
+  enum class Swallow : std::uint8_t { None, Parameters, Intermediates } Swallowing = Swallow::None;
   Clock::time_point LastByte{};
 };
 

@@ -2,7 +2,6 @@
 // standard input and output.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -26,10 +25,11 @@ const char* TerminalProblem(int in, int out, const char* term);
 // error and NoTerminalExitCode.
 int RunOnTerminal(int argc, char** argv, std::size_t heapLimit, void (*entry)());
 
-// Plays the PC's hardware while the program runs: one event thread polls the terminal,
-// the 18.2 Hz timer and the signals, feeds the keyboard, runs the timer tick and presents
-// frames. It touches the machine only under the machine lock. Output never blocks it: a
-// frame the terminal cannot take yet gives way to the next one.
+// Plays the PC's hardware while the program runs: one event thread (event_loop.cpp) polls
+// the terminal, the 18.2 Hz timer and the signals, feeds the keyboard, runs the timer tick
+// and presents frames. It touches the machine only under the machine lock. Output never
+// blocks it: a frame the terminal cannot take yet gives way to the next one. Signal
+// handlers give the terminal back through give_back.h.
 class TerminalBackend : public Backend {
  public:
   explicit TerminalBackend(ColourMode mode, TerminalCharset charset = {}, int in = 0, int out = 1);
@@ -44,11 +44,13 @@ class TerminalBackend : public Backend {
   void ProgramEnded(Machine& m) override;
 
  private:
+  static constexpr std::size_t SnapshotsKept = 2;
   void Take();
   void EnterRaw();
   void TakeBack();
   void GiveBack(const std::string& last, int limitMs);
   int Failed(const char* what);
+  void Abandon();  // the event thread stopped and the terminal given back, the screen left as it is
   void EventLoop();
   void Command(std::uint8_t command);
   void RunPendingCommands();
@@ -72,4 +74,6 @@ class TerminalBackend : public Backend {
   bool Repaint = true, Stopping = false, InputGone = false, OutputGone = false;
   bool HaveFinal = false;
   Frame Final;
+  // The screens when the program went to work (Busy), oldest first, under the machine lock.
+  std::vector<Frame> Snapshots;
 };
