@@ -11,11 +11,12 @@
 #include "kbtool/graph/drawings.h"
 #include "kbtool/common/kb_copy.h"
 #include "kbtool/common/load_errors.h"
+#include "platform/cp437.h"
 
 namespace {
 
 constexpr const char* Help =
-    "usage: quimbrel-kb graph [--format=dot|text] FILE\n"
+    "usage: quimbrel-kb graph [--format=dot|text] [--from NAME] [--rankdir=TB|LR|BT|RL] FILE\n"
     "\n"
     "Draws the knowledge base from its goal down: a Graphviz graph (dot) of the goal,\n"
     "the attributes and the rules, or an indented tree (text). To see it as a picture:\n"
@@ -23,7 +24,12 @@ constexpr const char* Help =
     "\n"
     "options:\n"
     "  --format=dot     a Graphviz DOT graph (the default)\n"
-    "  --format=text    an indented tree from the goal\n"
+    "  --format=text    an indented tree from the goal: each attribute and rule written\n"
+    "                   in full where it first comes, and \"(see above)\" after that\n"
+    "  --from NAME      only the part below the attribute NAME: the rules that conclude it,\n"
+    "                   the attributes they need, and so on down\n"
+    "  --rankdir=LR     the graph's direction, as Graphviz has it: TB (top to bottom, the\n"
+    "                   default), LR (left to right), BT or RL\n"
     "\n"
     "exit codes:\n"
     "  0  drawn\n"
@@ -37,6 +43,8 @@ int UsageError(const std::string& message) {
 
 struct Options {
   bool Tree = false;
+  std::optional<std::string> From;
+  std::string RankDir = "TB";
   std::string File;
 };
 
@@ -53,6 +61,12 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
     } else if (std::optional<std::string> format = args.Option("--format")) {
       if (*format != "dot" && *format != "text") return UsageError("--format is dot or text, not '" + *format + "'");
       options.Tree = *format == "text";
+    } else if (std::optional<std::string> from = args.Option("--from")) {
+      options.From = from;
+    } else if (std::optional<std::string> rankdir = args.Option("--rankdir")) {
+      if (*rankdir != "TB" && *rankdir != "LR" && *rankdir != "BT" && *rankdir != "RL")
+        return UsageError("--rankdir is TB, LR, BT or RL, not '" + *rankdir + "'");
+      options.RankDir = *rankdir;
     } else if (args.IsOption()) {
       return UsageError("unknown option " + args.Take());
     } else {
@@ -80,10 +94,18 @@ int GraphCommand(int argc, char** argv) {
     PrintRuleFileErrors(options.File, stderr);
     return 1;
   }
+  int from = -1;
+  if (options.From) {
+    const auto it = load.Kb.AttributeByName.find(HostToCp437(*options.From));
+    if (it == load.Kb.AttributeByName.end())
+      return UsageError("--from: " + options.File + " has no attribute '" + *options.From + "'");
+    from = it->second;
+  }
   if (options.Tree) {
-    WriteTree(load.Kb, stdout);
+    WriteTree(load.Kb, from, stdout);
   } else {
-    WriteDot(load.Kb, std::filesystem::path(options.File).filename().string(), stdout);
+    WriteDot(load.Kb, std::filesystem::path(options.File).filename().string(),
+             {.From = from, .RankDir = options.RankDir}, stdout);
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <variant>
 
 #include "inference/solver.h"
@@ -143,18 +144,14 @@ std::string Located(const Answer& a, const char* severity, const std::string& me
   return a.Origin + ": " + severity + ": " + message;
 }
 
-// Of two answers for one name the later counts: the earlier is never given.
-bool Counts(const RunOptions& o, std::size_t index) {
-  for (std::size_t later = index + 1; later < o.Answers.size(); ++later)
-    if (o.Answers[later].Name == o.Answers[index].Name) return false;
-  return true;
-}
-
 bool AnswersAreGood(const RunOptions& o) {
+  // Of two answers for one name the later counts: the earlier is never given.
+  std::unordered_map<std::string, std::size_t> counting;
+  for (std::size_t i = 0; i < o.Answers.size(); ++i) counting[o.Answers[i].Name] = i;
   bool good = true;
   for (std::size_t i = 0; i < o.Answers.size(); ++i) {
     const Answer& a = o.Answers[i];
-    if (std::string message = BadAnswerMessage(a); Counts(o, i) && !message.empty()) {
+    if (std::string message = BadAnswerMessage(a); counting[a.Name] == i && !message.empty()) {
       std::fprintf(stderr, "%s\n", Located(a, "error", message).c_str());
       good = false;
     }

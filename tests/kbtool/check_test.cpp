@@ -72,8 +72,8 @@ const FixtureCase FixtureCases[] = {
     {"single-answer.rules", {"5:21 warning single-answer"}},
     {"similar-values.rules", {"6:11 warning similar-values", "7:11 warning similar-values"}},
     {"similar-names.rules",
-     {"6:4 warning similar-names", "  6:1 knock-on overlapping-rules", "  6:4 knock-on no-prompt",
-      "  6:4 knock-on single-answer"}},
+     {"6:4 warning similar-names", "  6:1 knock-on masked-rule", "  6:1 knock-on overlapping-rules",
+      "  6:4 knock-on no-prompt", "  6:4 knock-on single-answer"}},
     {"did-you-mean.rules",
      {"2:7 warning asked-derived", "4:1 warning unused-prompt", "7:13 warning unconcluded-value",
       "7:32 warning unreached-result"}},
@@ -379,6 +379,75 @@ TEST(Check, RulesWithManyPremisesAreComparedToo) {
     if (f.Code.find("-rule") != std::string::npos && f.Code != "unreached-rule")
       found.push_back(std::to_string(f.At.Line) + " " + f.Code);
   EXPECT_EQ(found, (std::vector<std::string>{"3 conflicting-rule", "5 shadowed-rule"}));
+}
+
+// Earlier rules that together hold wherever a later rule holds, over the menus of the
+// questions they split on; the finding names them and notes each.
+TEST(Check, ARuleMaskedBySeveralEarlierRules) {
+  const std::string header = "goal (fault)\nprompt (sound) = What does the engine sound like?\n";
+  const std::string covering = "if sound = silent & lights = dim then fault = battery.\n"
+                               "if sound = clicks then fault = starter.\n";
+  const struct {
+    const char* Name;
+    std::string Rules;
+    std::vector<std::string> Found;  // "LINE code: message" of the rule findings, then "LINE note"
+  } cases[] = {
+      {"masked by two rules together", covering + "if lights = dim then fault = wiring.\n",
+       {"5 masked-rule: rule 3 never fires: rules 1 and 2 come before it and conclude \"fault\" as well, and "
+        "whatever the answer to \"sound\", one of them holds wherever this rule holds",
+        "3 note", "4 note"}},
+      {"not masked when one value is left uncovered",
+       covering + "if lights = dim then fault = wiring.\nif sound = whine then fault = belt.\n", {}},
+      {"masked by three rules over two questions",
+       "if sound = silent & lights = dim then fault = battery.\nif sound = silent & lights = bright then fault = "
+       "switch.\nif sound = clicks then fault = starter.\nif fuel = low then fault = fuel.\n",
+       {"6 masked-rule: rule 4 never fires: rules 1, 2 and 3 come before it and conclude \"fault\" as well, and "
+        "whatever the answer to \"sound\" and \"lights\", one of them holds wherever this rule holds",
+        "3 note", "4 note", "5 note"}},
+      {"not masked over a derived attribute, which may be asked with any value",
+       covering + "if lights = dim then fault = wiring.\nif noise = loud then sound = clicks.\n", {}},
+      {"not masked by rules after it",
+       "if lights = dim then fault = wiring.\nif sound = clicks then fault = starter.\n"
+       "if sound = silent then fault = battery.\n",
+       {}},
+      {"not masked when an answers statement offers a value no earlier rule needs",
+       "answers (sound) = silent & clicks & whine.\n" + covering + "if lights = dim then fault = wiring.\n", {}},
+      {"masked over the values an answers statement lists, not the ones the rules name",
+       "answers (sound) = silent & clicks.\n" + covering +
+           "if sound = whine then fault = belt.\nif lights = dim then fault = wiring.\n",
+       {"7 masked-rule: rule 4 never fires: rules 1 and 2 come before it and conclude \"fault\" as well, and "
+        "whatever the answer to \"sound\", one of them holds wherever this rule holds",
+        "4 note", "5 note"}},
+      {"not masked where the earlier rules need other answers than it has",
+       covering + "if sound = silent & lights = bright then fault = wiring.\n", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> found;
+    for (const Finding& f : CheckRuleFile(TempFile("masked.rules", header + c.Rules)).Found) {
+      if (f.Code != "masked-rule" && f.Code != "shadowed-rule" && f.Code != "conflicting-rule") continue;
+      found.push_back(std::to_string(f.At.Line) + " " + f.Code + ": " + f.Message);
+      for (const Finding& note : f.Notes) found.push_back(std::to_string(note.At.Line) + " note");
+    }
+    EXPECT_EQ(found, c.Found);
+  }
+}
+
+// A rule of twenty thousand premises, all concluded by one rule, and a later one that
+// needs one premise more: the search once looked up every premise set one smaller and
+// ran out of memory on such a file.
+TEST(Check, ARuleOfTwentyThousandPremisesIsComparedWhole) {
+  constexpr int N = 20000;
+  std::string premises, conclusions;
+  for (int i = 1; i <= N; ++i) {
+    premises += (i == 1 ? "if p" : "& p") + std::to_string(i) + " = y\n";
+    conclusions += (i == 1 ? "then p" : "& p") + std::to_string(i) + " = y\n";
+  }
+  const std::string file = TempFile("deep.rules", "goal (g)\nif s = y\n" + conclusions + ".\n" + premises +
+                                                      "then g = y.\n" + premises + "& s = y then g = y.\n");
+  std::vector<std::string> found;
+  for (const Finding& f : CheckRuleFile(file).Found) found.push_back(std::to_string(f.At.Line) + " " + f.Code);
+  EXPECT_EQ(found, (std::vector<std::string>{"2 no-prompt", "2 single-answer", std::to_string(2 * N + 5) + " shadowed-rule"}));
 }
 
 // Each finding of the program's own reader fixtures agrees too.

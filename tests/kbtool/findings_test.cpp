@@ -92,3 +92,21 @@ TEST(Findings, JsonStringsEscapeWhatJsonNeeds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines are shared between copies, as the load trace and the findings share them, and
+// each copy still keeps what it held.
+TEST(SourceLines, ACopyKeepsItsLinesWhenTheOtherGrows) {
+  SourceLines lines{"goal (a)", "", "if b = c then a = d."};
+  const SourceLines copy = lines;
+  lines.push_back("prompt (b) = Is it?");
+  ASSERT_EQ(copy.size(), 3u);
+  EXPECT_EQ(copy[0], "goal (a)");
+  EXPECT_EQ(copy[1], "");
+  EXPECT_EQ(copy[2], "if b = c then a = d.");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[3], "prompt (b) = Is it?");
+}
+
+}  // namespace

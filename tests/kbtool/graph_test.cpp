@@ -28,6 +28,52 @@ TEST(Graph, TextIsATreeFromTheGoalWithEachAttributeUnfoldedOnce) {
   EXPECT_EQ(r.Err, "");
 }
 
+// A rule that concludes several attributes is written once, under the first; each later
+// place refers back to it, so that a rule of N conclusions and one of N premises give
+// lines in proportion to N, not N times N.
+const std::string TwoConclusions = "goal (g)\n"
+                                   "if s = y then p1 = y & p2 = y.\n"
+                                   "if p1 = y & p2 = y then g = y.\n"
+                                   "if q = y then p2 = n.\n"
+                                   "if t = y then u = y.\n";
+
+TEST(Graph, TextRefersBackToARuleItHasWritten) {
+  const ToolRun r = RunTool({"graph", "--format=text", TempFile("two.rules", TwoConclusions)});
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Out,
+            "g: the goal\n"
+            "  rule 2, line 3: if p1 = y & p2 = y then g = y.\n"
+            "    p1\n"
+            "      rule 1, line 2: if s = y then p1 = y & p2 = y.\n"
+            "        s: asked\n"
+            "    p2\n"
+            "      rule 1, line 2 (see above)\n"
+            "      rule 3, line 4: if q = y then p2 = n.\n"
+            "        q: asked\n"
+            "not reached from the goal:\n"
+            "  rule 4, line 5: if t = y then u = y.\n");
+}
+
+TEST(Graph, FromDrawsThePartBelowOneAttribute) {
+  const std::string file = TempFile("two.rules", TwoConclusions);
+  const ToolRun text = RunTool({"graph", "--format=text", "--from", "p2", file});
+  EXPECT_EQ(text.ExitCode, 0);
+  EXPECT_EQ(text.Out,
+            "p2\n"
+            "  rule 1, line 2: if s = y then p1 = y & p2 = y.\n"
+            "    s: asked\n"
+            "  rule 3, line 4: if q = y then p2 = n.\n"
+            "    q: asked\n");
+  const ToolRun dot = RunTool({"graph", "--from=p2", "--rankdir=LR", file});
+  EXPECT_EQ(dot.ExitCode, 0);
+  for (const char* part : {"graph [rankdir=LR,", "  a2 -> r1 [label=\"y\", dir=back];\n", "  r1 -> a0 [label=\"y\"];\n",
+                           "  r3 -> a4 [label=\"y\"];\n", "  { rank=source; a2; }\n"})
+    EXPECT_NE(dot.Out.find(part), std::string::npos) << part << "\nin\n" << dot.Out;
+  // Neither the goal, nor p1, nor the rules outside the part.
+  for (const char* outside : {"a1 ", "a3 ", "r2 ", "r4 ", "-> a1", "a1 ->"})
+    EXPECT_EQ(dot.Out.find(outside), std::string::npos) << outside << "\nin\n" << dot.Out;
+}
+
 TEST(Graph, TextEndsWithWhatTheGoalNeverReaches) {
   const ToolRun r = RunTool({"graph", "--format=text", Fixtures + "unreached.rules"});
   EXPECT_EQ(r.ExitCode, 0);
@@ -88,6 +134,8 @@ TEST(Graph, ExitCodes) {
       {"two files", {"graph", Fixtures + "clean.rules", Fixtures + "cycle.rules"}, 2, "one rule file at a time"},
       {"an unknown format", {"graph", "--format=svg", Fixtures + "clean.rules"}, 2, "--format is dot or text, not 'svg'"},
       {"an unknown option", {"graph", "--colour", Fixtures + "clean.rules"}, 2, "unknown option --colour"},
+      {"an unknown attribute", {"graph", "--from", "engine", Fixtures + "clean.rules"}, 2, "has no attribute 'engine'"},
+      {"an unknown direction", {"graph", "--rankdir=UP", Fixtures + "clean.rules"}, 2, "--rankdir is TB, LR, BT or RL"},
       {"a file that does not exist", {"graph", Fixtures + "missing.rules"}, 2, "No such file or directory"},
   };
   for (const auto& c : cases) {
@@ -145,8 +193,8 @@ TEST(Graph, AChainOfAHundredThousandRulesIsCheckedAndDrawn) {
   char* text = nullptr;
   std::size_t size = 0;
   std::FILE* to = open_memstream(&text, &size);
-  WriteTree(load.Kb, to);
-  WriteDot(load.Kb, "deep.rules", to);
+  WriteTree(load.Kb, -1, to);
+  WriteDot(load.Kb, "deep.rules", {}, to);
   std::fclose(to);
   const std::string drawn(text, size);
   std::free(text);

@@ -112,12 +112,33 @@ void CheckReach(const KbCopy& kb, const Reach& reach, const std::vector<bool>& f
   }
 }
 
+// Each attribute whose name folds as an earlier one's, with the first of them, in order.
+// The names are sorted by the hash of their folding rather than kept in a map: a million
+// of them in a few passes over memory.
+std::vector<std::pair<std::size_t, std::size_t>> AlikeNames(const KbCopy& kb) {
+  std::vector<std::pair<std::size_t, std::size_t>> byHash;
+  byHash.reserve(kb.Attributes.size());
+  for (std::size_t a = 0; a < kb.Attributes.size(); ++a)
+    byHash.emplace_back(std::hash<std::string>{}(Folded(kb.Attributes[a].Name)), a);
+  std::sort(byHash.begin(), byHash.end());
+  std::vector<std::pair<std::size_t, std::size_t>> alike;
+  for (std::size_t i = 0, end = 0; i < byHash.size(); i = end) {
+    while (end < byHash.size() && byHash[end].first == byHash[i].first) ++end;
+    for (std::size_t j = i + 1; j < end; ++j) {
+      const std::string folded = Folded(kb.Attributes[byHash[j].second].Name);
+      for (std::size_t k = i; k < j; ++k) {
+        if (Folded(kb.Attributes[byHash[k].second].Name) != folded) continue;
+        alike.emplace_back(byHash[j].second, byHash[k].second);
+        break;
+      }
+    }
+  }
+  std::sort(alike.begin(), alike.end());
+  return alike;
+}
+
 void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFindings& findings) {
-  std::unordered_map<std::string, std::size_t> names;
-  for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
-    auto [it, fresh] = names.emplace(Folded(kb.Attributes[a].Name), a);
-    if (fresh) continue;
-    const std::size_t other = it->second;
+  for (const auto& [a, other] : AlikeNames(kb)) {
     Finding& f = findings.Add(first[a], Severity::Warning, "similar-names",
                               "attribute " + Quoted(kb.Attributes[a].Name) + " differs from " +
                                   Quoted(kb.Attributes[other].Name) +
@@ -140,7 +161,8 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
   for (const RuleCopy& r : kb.Rules) {
     for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
       for (const ClauseCopy& c : *clauses) {
-        if (seen[c.Pair] || c.Unlisted) continue;  // told as unlisted
+        // Told as unlisted; an attribute of one value has no other spelling of it.
+        if (seen[c.Pair] || c.Unlisted || kb.Attributes[c.Attribute].LegalValues.size() < 2) continue;
         seen[c.Pair] = true;
         std::string folded = std::to_string(c.Attribute);
         (folded += '\n') += Folded(c.Value);

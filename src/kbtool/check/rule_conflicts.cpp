@@ -15,21 +15,44 @@ std::string RuleName(const RuleCopy& r) { return "rule " + std::to_string(r.Numb
 
 std::string ClauseText(const ClauseCopy& c) { return c.Name + " = " + c.Value; }
 
+// The first of a rule's clauses with each attribute, or each pair, so far: marked with the
+// rule in hand, so that a rule of many clauses is gone through once.
+class FirstClauses {
+ public:
+  explicit FirstClauses(std::size_t keys) : First(keys) {}
+  void Begin() { ++Rule; }
+  // The index of the first clause with Key before clause I, or I when it is the first.
+  std::size_t Of(int key, std::size_t i) {
+    Slot& slot = First[key];
+    if (slot.Rule != Rule) slot = {Rule, i};
+    return slot.Index;
+  }
+
+ private:
+  struct Slot {
+    int Rule = 0;
+    std::size_t Index = 0;
+  };
+  std::vector<Slot> First;
+  int Rule = 0;
+};
+
 // Attributes that hold one value in any consultation: an answer is one value, and so is
 // what a rule concludes when no rule concludes two of its values and no rule concluding
 // it fires for another attribute's sake.
 std::vector<bool> SingleValued(const KbCopy& kb) {
   std::vector<bool> single(kb.Attributes.size(), true);
+  FirstClauses first(kb.Attributes.size());
   for (const RuleCopy& r : kb.Rules) {
     const std::vector<ClauseCopy>& cs = r.Conclusions;
     const bool alsoAnother = std::any_of(cs.begin(), cs.end(), [&](const ClauseCopy& c) {
       return c.Attribute != cs.front().Attribute;
     });
+    first.Begin();
     for (std::size_t i = 0; i < cs.size(); ++i) {
       if (alsoAnother) single[cs[i].Attribute] = false;
-      for (std::size_t k = 0; k < i; ++k)
-        if (cs[k].Attribute == cs[i].Attribute && cs[k].Pair != cs[i].Pair)
-          single[cs[i].Attribute] = false;
+      // Every value of the attribute after the first one the rule concludes for it.
+      if (cs[first.Of(cs[i].Attribute, i)].Pair != cs[i].Pair) single[cs[i].Attribute] = false;
     }
   }
   return single;
@@ -108,24 +131,28 @@ std::string BothHoldWhen(const RuleCopy& a, const RuleCopy& b) {
 }
 
 void CheckPremises(const KbCopy& kb, const std::vector<bool>& single, FileFindings& findings) {
+  FirstClauses byAttribute(kb.Attributes.size()), byPair(static_cast<std::size_t>(kb.Pairs));
   for (const RuleCopy& r : kb.Rules) {
-    for (std::size_t i = 1; i < r.Premises.size(); ++i) {
+    byAttribute.Begin();
+    byPair.Begin();
+    for (std::size_t i = 0; i < r.Premises.size(); ++i) {
       const ClauseCopy& c = r.Premises[i];
-      for (std::size_t k = 0; k < i; ++k) {
+      // Of a single-valued attribute the first premise tells; of another, the first with
+      // the same value.
+      const std::size_t sameAttribute = byAttribute.Of(c.Attribute, i), samePair = byPair.Of(c.Pair, i);
+      const std::size_t k = single[c.Attribute] ? sameAttribute : samePair;
+      if (k < i) {
         const ClauseCopy& before = r.Premises[k];
-        if (before.Attribute != c.Attribute) continue;
         Finding* f;
         if (before.Pair == c.Pair) {
           f = &findings.Add(c.Trace.NameAt, Severity::Warning, "repeated-premise",
                             Quoted(ClauseText(c)) + " stands twice in " + RuleName(r) +
                                 ": the second adds nothing");
-        } else if (single[c.Attribute]) {
+        } else {  // another value of a single-valued attribute
           f = &findings.Add(c.Trace.NameAt, Severity::Warning, "contradictory-premises",
                             RuleName(r) + " never fires: " + Quoted(c.Name) +
                                 " holds one value, so " + Quoted(ClauseText(before)) + " and " +
                                 Quoted(ClauseText(c)) + " never both hold");
-        } else {
-          continue;
         }
         f->AddNote(before.Trace.NameAt, Quoted(ClauseText(before)) + " is here");
         f->SetAbout({AboutRule(r.Number)});
@@ -133,7 +160,6 @@ void CheckPremises(const KbCopy& kb, const std::vector<bool>& single, FileFindin
         if (f->Code == "contradictory-premises")
           f->Spoils =
               std::make_shared<Finding::Spoilt>(Finding::Spoilt{.About = {AboutRule(r.Number)}});
-        break;
       }
     }
   }

@@ -76,6 +76,9 @@ void CheckMenuRows(const KbCopy& kb, FileFindings& findings) {
       // An unlisted value is no row of the menu.
       if (seen[c.Pair] || a.Concluded || c.Unlisted) continue;
       seen[c.Pair] = true;
+      // The row's number is looked for only when the row may be too long with it: a menu of
+      // many short values is not gone through once for each of them.
+      if (std::to_string(a.LegalValues.size()).size() + 3 + c.Value.size() <= MenuRowColumns) continue;
       std::size_t number = 1;
       while (number <= a.LegalValues.size() && a.LegalValues[number - 1] != c.Value) ++number;
       const std::string row = std::to_string(number) + " - " + c.Value;

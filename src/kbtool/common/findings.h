@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kbtool/common/position.h"
+#include "kbtool/common/source_lines.h"
 
 enum class Severity : std::uint8_t { Error, Warning, Note };
 
@@ -45,7 +46,7 @@ std::string AboutRule(std::int32_t number);
 // The findings of one file, and the lines to quote them with.
 struct FileFindings {
   std::string File;
-  std::vector<std::string> Lines;  // as read (code page 437), line N at N - 1
+  SourceLines Lines;  // as read (code page 437), line N at N - 1
   std::vector<Finding> Found;
 
   Finding& Add(Position at, Severity level, std::string code, std::string message);

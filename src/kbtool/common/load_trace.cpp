@@ -74,7 +74,7 @@ void LoadTrace::LoadFailed(const LoadFailure& failure) {
 }
 
 void LoadTrace::LineRead(std::int32_t line, const Text& text, bool cut) {
-  Lines.push_back(Raw(text));
+  Lines.push_back(text.View());
   if (cut) CutLines.push_back(line);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kbtool/common/position.h"
+#include "kbtool/common/source_lines.h"
 #include "reader/load_events.h"
 
 struct TracedToken {
@@ -94,7 +95,7 @@ struct IntroEnd {
 
 class LoadTrace : public LoadListener {
  public:
-  std::vector<std::string> Lines;          // line N at N - 1
+  SourceLines Lines;                       // line N at N - 1
   std::vector<std::int32_t> CutLines;      // lines longer than a text
   std::vector<StoodIn> StandIns;           // characters read as the stand-in, in file order
   std::vector<RuleTrace> Rules;            // rule N at N - 1

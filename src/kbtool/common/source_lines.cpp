@@ -1,0 +1,21 @@
+#include "kbtool/common/source_lines.h"
+
+SourceLines::SourceLines(std::initializer_list<std::string_view> lines) {
+  for (std::string_view line : lines) push_back(line);
+}
+
+SourceLines::SourceLines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) push_back(line);
+}
+
+void SourceLines::push_back(std::string_view line) {
+  if (!Block) Block = std::make_shared<Storage>();
+  else if (Block.use_count() > 1) Block = std::make_shared<Storage>(*Block);
+  Block->Text += line;
+  Block->Ends.push_back(Block->Text.size());
+}
+
+std::string SourceLines::operator[](std::size_t i) const {
+  const std::size_t begin = i == 0 ? 0 : Block->Ends[i - 1];
+  return Block->Text.substr(begin, Block->Ends[i] - begin);
+}

@@ -1,0 +1,31 @@
+// The lines of a file as read, in one block of text: findings quote them, and a file of
+// a million short lines costs its own size and a number a line, not a string a line.
+// Copies share the block until one of them is added to.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class SourceLines {
+ public:
+  SourceLines() = default;
+  SourceLines(std::initializer_list<std::string_view> lines);
+  SourceLines(const std::vector<std::string>& lines);  // NOLINT: a list of lines is lines
+
+  void push_back(std::string_view line);
+  std::size_t size() const { return Block ? Block->Ends.size() : 0; }
+  bool empty() const { return size() == 0; }
+  // Line N at N - 1, as a string of its own.
+  std::string operator[](std::size_t i) const;
+
+ private:
+  struct Storage {
+    std::string Text;
+    std::vector<std::size_t> Ends;  // where each line ends in Text
+  };
+  std::shared_ptr<Storage> Block;
+};
