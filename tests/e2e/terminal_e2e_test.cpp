@@ -82,6 +82,15 @@ bool WaitForKeys(PtyTerminal& t, int count) {
   return t.WaitFor([&] { return KeysShown(t).Count == count; });
 }
 
+// The row may be read half drawn, its count ahead of its log: waits for both.
+bool WaitForKeysEndingIn(PtyTerminal& t, int count, const std::string& last) {
+  return t.WaitFor([&] {
+    const KeyLog log = KeysShown(t);
+    return log.Count == count && log.Last.size() >= last.size() &&
+           log.Last.compare(log.Last.size() - last.size(), last.size(), last) == 0;
+  });
+}
+
 TEST(TerminalEndToEnd, WithoutATerminalOneLineAndAFailure) {
   PlainRun run = RunWithoutTerminal({QUIMBREL_BINARY}, {"TERM=xterm"});
   ASSERT_TRUE(WIFEXITED(run.Status));
@@ -162,10 +171,9 @@ TEST(TerminalEndToEnd, TypedBytesReachTheProgramAsPcKeys) {
     }
     t.Type(".");  // a key of its own after each case
     count += keys + 1;
-    ASSERT_TRUE(WaitForKeys(t, count)) << c.Keys;
-    std::string want = c.Keys.empty() ? "2e34" : c.Keys + " 2e34";
-    std::string last = KeysShown(t).Last;
-    EXPECT_EQ(last.substr(last.size() - std::min(last.size(), want.size())), want);
+    const std::string want = c.Keys.empty() ? "2e34" : c.Keys + " 2e34";
+    EXPECT_TRUE(WaitForKeysEndingIn(t, count, want))
+        << c.Keys << " shown: " << KeysShown(t).Count << " " << KeysShown(t).Last;
   }
 }
 
@@ -269,8 +277,8 @@ TEST(TerminalEndToEnd, SmallWindowAsksToGrowAndHoldsKeysBack) {
   t.Type("x");
   t.Resize(80, 25);
   ASSERT_TRUE(t.WaitFor([&] { return ShowsProbeScreen(t); })) << Dump(t);
-  ASSERT_TRUE(WaitForKeys(t, 1));  // the key typed while the window was small
-  EXPECT_EQ(KeysShown(t).Last, "782d");
+  // the key typed while the window was small
+  EXPECT_TRUE(WaitForKeysEndingIn(t, 1, "782d")) << KeysShown(t).Last;
   EXPECT_TRUE(t.CursorVisible);
 
   t.Resize(79, 25);
@@ -434,8 +442,11 @@ TEST(TerminalEndToEnd, OutsideUtf8FramesAreLinesOrStandInsAndEveryByteIsAscii) {
     EXPECT_EQ(t.Row(2), c.Side + Spaces(78) + c.Side) << c.Term;
     for (const auto& [code, glyph] : c.Glyphs) EXPECT_EQ(GlyphOfCode(t, code), glyph) << c.Term << " code " << code;
     t.Type("\xe9" "a");  // é in Latin-1: no character in this locale
-    ASSERT_TRUE(WaitForKeys(t, 1)) << c.Term;
-    EXPECT_EQ(KeysShown(t).Last.substr(0, 4), "611e") << c.Term;
+    // This border is not the one KeysShown trims: the log starts the row's rest.
+    EXPECT_TRUE(t.WaitFor([&] {
+      const KeyLog log = KeysShown(t);
+      return log.Count == 1 && log.Last.rfind("611e", 0) == 0;
+    })) << c.Term << " " << KeysShown(t).Last;
     t.Type("\x11");
     ASSERT_TRUE(t.WaitForEnd()) << c.Term;
     EXPECT_TRUE(AllAscii(t.Output)) << c.Term;

@@ -142,7 +142,8 @@ TEST(TerminalQuestion, ALoneEscIsPassedOverAndACursorKeyAsksAgain) {
   ToolOnTerminal tool({"run", "examples/umbrella.rules", "--answer", "forecast = rain"});
   ASSERT_TRUE(tool.WaitFor("> "));
   tool.Type("\x1b[D\r");
-  EXPECT_TRUE(tool.WaitFor("cursor keys do not edit here")) << tool.Output;
+  // The whole prompt first: an Esc typed before it would be echoed ahead of it.
+  ASSERT_TRUE(tool.WaitFor("type the answer again\r\n> ")) << tool.Output;
   for (const char* key : {"\x1b", "1", "\r"}) {
     tool.Type(key);
     usleep(100000);
