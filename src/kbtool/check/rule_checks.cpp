@@ -147,7 +147,7 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
     // What the second spelling made is this finding's knock-on: its questions, its rules.
     f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{.About = {AboutAttribute(kb.Attributes[a].Name)}});
     for (const RuleCopy& r : kb.Rules)
-      for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions})
+      for (const std::span<const ClauseCopy>* clauses : {&r.Premises, &r.Conclusions})
         for (const ClauseCopy& c : *clauses)
           if (c.Attribute == static_cast<int>(a)) f.Spoils->About.push_back(AboutRule(r.Number));
   }
@@ -159,7 +159,7 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
   std::unordered_map<std::string, Spelling> spellings;  // attribute and folded value
   std::vector<bool> seen(kb.Pairs);
   for (const RuleCopy& r : kb.Rules) {
-    for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
+    for (const std::span<const ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
       for (const ClauseCopy& c : *clauses) {
         // Told as unlisted; an attribute of one value has no other spelling of it.
         if (seen[c.Pair] || c.Unlisted || kb.Attributes[c.Attribute].LegalValues.size() < 2) continue;

@@ -44,7 +44,7 @@ std::vector<bool> SingleValued(const KbCopy& kb) {
   std::vector<bool> single(kb.Attributes.size(), true);
   FirstClauses first(kb.Attributes.size());
   for (const RuleCopy& r : kb.Rules) {
-    const std::vector<ClauseCopy>& cs = r.Conclusions;
+    const std::span<const ClauseCopy> cs = r.Conclusions;
     const bool alsoAnother = std::any_of(cs.begin(), cs.end(), [&](const ClauseCopy& c) {
       return c.Attribute != cs.front().Attribute;
     });
@@ -178,7 +178,7 @@ void CheckOverlappingRules(const KbCopy& kb, const std::vector<bool>& single,
   };
   std::vector<bool> reported(kb.Rules.size());
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
-    const std::vector<int>& rules = kb.Attributes[a].ConcludedBy;
+    const std::span<const int> rules = kb.Attributes[a].ConcludedBy;
     if (!single[a] || rules.size() < 2) continue;
     for (int r : rules)
       if (possible[r] < 0) sortPremises(r);

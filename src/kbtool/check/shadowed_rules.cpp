@@ -348,7 +348,7 @@ void CheckShadowedRules(const KbCopy& kb, FileFindings& findings) {
   std::vector<Found> found(kb.Rules.size());
   AttributeSearch search(kb, premises);
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
-    const std::vector<int>& rules = kb.Attributes[a].ConcludedBy;
+    const std::span<const int> rules = kb.Attributes[a].ConcludedBy;
     if (rules.size() < 2) continue;  // nothing before the only rule
     for (int r : rules) {
       Shadow s = search.Next(static_cast<int>(a), r);

@@ -14,7 +14,7 @@ struct EdgeCursor {
 
   // The next edge as (rule index, premise index); false when there is none.
   bool Next(const KbCopy& kb, int& rule, int& premise) {
-    const std::vector<int>& rules = kb.Attributes[Attribute].ConcludedBy;
+    const std::span<const int> rules = kb.Attributes[Attribute].ConcludedBy;
     while (Rule < rules.size()) {
       const RuleCopy& r = kb.Rules[rules[Rule]];
       if (Premise < r.Premises.size()) {

@@ -41,7 +41,8 @@ void LoadTrace::StatementBegun(StatementKind kind, std::int32_t) {
   const StatementTrace statement{.Kind = kind, .At = LastTokenAt};
   switch (kind) {
     case StatementKind::Rule:
-      Reading = RuleTrace{.At = LastTokenAt};
+      Clauses.resize(Rules.empty() ? 0 : Rules.back().FirstClause + Rules.back().Premises + Rules.back().Conclusions);
+      Reading = RuleTrace{.At = LastTokenAt, .FirstClause = static_cast<std::uint32_t>(Clauses.size())};
       break;
     case StatementKind::Prompt:
       Prompts.push_back(statement);
@@ -123,14 +124,15 @@ void LoadTrace::ClauseRead(const Text& name, const Text& value, bool isConclusio
       odd.Value.assign(Pending.begin() + static_cast<std::ptrdiff_t>(equals) + 1,
                        Pending.end() - 1);
     if (!odd.Suspicious.empty() || odd.FullStop)
-      clause.Odd = std::make_shared<const ClauseTrace::OddValue>(std::move(odd));
+      clause.Odd = std::make_unique<const ClauseTrace::OddValue>(std::move(odd));
     if (Pending.back().Text == "&")
       LastAmpersand =
           AmpersandEnd{.Ampersand = Pending.back().At, .Name = Raw(name), .Value = Raw(value)};
     else
       LastAmpersand.reset();
   }
-  (isConclusion ? Reading.Conclusions : Reading.Premises).push_back(std::move(clause));
+  ++(isConclusion ? Reading.Conclusions : Reading.Premises);
+  Clauses.push_back(std::move(clause));
   Pending.clear();
 }
 
