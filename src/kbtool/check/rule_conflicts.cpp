@@ -184,15 +184,18 @@ void CheckOverlappingRules(const KbCopy& kb, const std::vector<bool>& single,
     for (int r : rules)
       if (possible[r] < 0) sortPremises(r);
     // What each of them concludes for the attribute, the same number for the same values;
-    // and where the run of rules that conclude the same ends, so that a run is passed over
-    // at once.
+    // and where the run of rules that conclude the same, or need the same, ends, so that
+    // such a run is passed over at once.
     std::map<std::vector<int>, int> numbers;
     std::vector<int> values(rules.size());
     for (std::size_t i = 0; i < rules.size(); ++i)
       values[i] = numbers.try_emplace(ValuesOf(kb.Rules[rules[i]], static_cast<int>(a)), numbers.size()).first->second;
-    std::vector<std::size_t> runEnd(rules.size());
-    for (std::size_t i = rules.size(); i-- > 0;)
-      runEnd[i] = i + 1 < rules.size() && values[i + 1] == values[i] ? runEnd[i + 1] : i + 1;
+    std::vector<std::size_t> runEnd(rules.size()), samePremisesEnd(rules.size());
+    for (std::size_t i = rules.size(); i-- > 0;) {
+      const bool last = i + 1 == rules.size();
+      runEnd[i] = !last && values[i + 1] == values[i] ? runEnd[i + 1] : i + 1;
+      samePremisesEnd[i] = !last && premises[rules[i + 1]] == premises[rules[i]] ? samePremisesEnd[i + 1] : i + 1;
+    }
     for (std::size_t later = 1; later < rules.size(); ++later) {
       const int r2 = rules[later];
       if (reported[r2] || !possible[r2]) continue;
@@ -203,6 +206,10 @@ void CheckOverlappingRules(const KbCopy& kb, const std::vector<bool>& single,
           continue;
         }
         const int r1 = rules[earlier];
+        if (premises[r1] == premises[r2]) {  // each needs every premise of the other
+          earlier = samePremisesEnd[earlier] - 1;
+          continue;
+        }
         if (!possible[r1]) continue;
         // The later rule that needs every premise of the earlier one never fires: a
         // conflicting rule, told as such. An earlier rule that needs every premise of the
