@@ -137,7 +137,7 @@ std::string AnswersStatement(const AttributeCopy& attribute) {
 }
 
 void CheckFillers(const KbCopy& kb, const std::vector<bool>& fillerRules, FileFindings& findings) {
-  std::vector<std::string> suggested(kb.Attributes.size());  // each attribute's statement, once
+  std::unordered_map<int, std::string> suggested;  // each attribute's statement, once
   for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
     if (!fillerRules[i]) continue;
     // The values, attribute by attribute in the order of the premises.

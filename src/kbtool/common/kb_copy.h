@@ -13,6 +13,7 @@
 
 #include "kbtool/common/knowledge_base.h"
 #include "kbtool/common/load_trace.h"
+#include "kbtool/common/table_allocator.h"
 
 // A text of the copy: a view of its store, which joins strings as a string does.
 struct KeptText : std::string_view {
@@ -83,9 +84,9 @@ struct KbCopy {
   KbCopy(const KbCopy&) = delete;
   KbCopy& operator=(const KbCopy&) = delete;
 
-  std::vector<RuleCopy> Rules;             // in rule order
+  Table<RuleCopy> Rules;                   // in rule order
   std::vector<AnswersCopy> AnswerLists;    // in the order of the file
-  std::vector<AttributeCopy> Attributes;   // in the order they were first named
+  Table<AttributeCopy> Attributes;         // in the order they were first named
   KeptText Goal;
   Position GoalAt;  // the goal's name in the first goal statement
   int GoalAttribute = -1;  // -1 when no clause or prompt names it
@@ -94,9 +95,9 @@ struct KbCopy {
   std::vector<bool> ConcludedPairs;  // by pair: some rule concludes it
 
   // What the parts above refer to.
-  std::vector<ClauseCopy> Clauses;  // each rule's premises, then its conclusions
-  std::vector<KeptText> Values;  // each attribute's legal values, one after another
-  std::vector<int> Concluders;  // each attribute's ConcludedBy, one after another
+  Table<ClauseCopy> Clauses;  // each rule's premises, then its conclusions
+  Table<KeptText> Values;  // each attribute's legal values, one after another
+  Table<int> Concluders;  // each attribute's ConcludedBy, one after another
   TextStore Texts;
 
   const AttributeCopy* Find(std::string_view name) const;
@@ -106,7 +107,7 @@ struct KbCopy {
   void IndexAttributes();
 
  private:
-  std::vector<std::int32_t> Slots;  // attribute indexes by their names' hash, -1 where none
+  Table<std::int32_t> Slots;  // attribute indexes by their names' hash, -1 where none
 };
 
 // The rule on one line, as it could be written: "if a = b & c = d then e = f.".

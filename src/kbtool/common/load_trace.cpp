@@ -19,7 +19,10 @@ std::string Lower(const std::string& word) { return std::string(LowerCaseCopy(Te
 bool IsSuspicious(const std::vector<TracedToken>& tokens, std::size_t at, std::size_t end,
                   bool isConclusion) {
   if (tokens[at].Text == "=" || BeginsStatementAt(tokens, at, end)) return true;
-  return !isConclusion && MisspeltKeyword(Lower(tokens[at].Text)) == ThenKeyword;
+  // A misspelling is one letter more, fewer or other than the keyword.
+  const std::size_t length = tokens[at].Text.size();
+  if (isConclusion || length + 1 < ThenKeyword.size() || length > ThenKeyword.size() + 1) return false;
+  return MisspeltKeyword(Lower(tokens[at].Text)) == ThenKeyword;
 }
 
 // Tokens[At] follows Tokens[At - 1] on its line with no blank between.

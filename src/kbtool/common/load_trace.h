@@ -11,6 +11,7 @@
 
 #include "kbtool/common/position.h"
 #include "kbtool/common/source_lines.h"
+#include "kbtool/common/table_allocator.h"
 #include "reader/load_events.h"
 
 struct TracedToken {
@@ -100,8 +101,8 @@ class LoadTrace : public LoadListener {
   SourceLines Lines;                       // line N at N - 1
   std::vector<std::int32_t> CutLines;      // lines longer than a text
   std::vector<StoodIn> StandIns;           // characters read as the stand-in, in file order
-  std::vector<RuleTrace> Rules;            // rule N at N - 1
-  std::vector<ClauseTrace> Clauses;        // of the rules, in the order of the file
+  Table<RuleTrace> Rules;                  // rule N at N - 1
+  Table<ClauseTrace> Clauses;              // of the rules, in the order of the file
   std::vector<StatementTrace> Prompts, Goals, Intros;
   std::vector<AnswersTrace> Answers;       // in the order of the file
   std::vector<SkippedRun> Skipped;
