@@ -177,16 +177,17 @@ void CopyRules(KbCopy& kb, const LoadTrace& trace) {
 
 KeptText TextStore::Keep(std::string_view text) {
   if (text.empty()) return {};
-  if (text.size() > Left) {
-    const std::size_t bytes = std::max(TextBlockBytes, text.size());
-    Blocks.push_back(std::make_unique<char[]>(bytes));
+  text = text.substr(0, 255);  // no text of the program is longer
+  if (text.size() + 1 > Left) {
+    Blocks.push_back(std::make_unique<char[]>(TextBlockBytes));
     Next = Blocks.back().get();
-    Left = bytes;
+    Left = TextBlockBytes;
   }
-  std::memcpy(Next, text.data(), text.size());
-  const KeptText kept(std::string_view(Next, text.size()));
-  Next += text.size();
-  Left -= text.size();
+  Next[0] = static_cast<char>(text.size());
+  std::memcpy(Next + 1, text.data(), text.size());
+  const KeptText kept(Next);
+  Next += text.size() + 1;
+  Left -= text.size() + 1;
   return kept;
 }
 
@@ -195,7 +196,7 @@ void KbCopy::IndexAttributes() {
   while (slots < Attributes.size() * 2) slots *= 2;
   Slots.assign(slots, -1);
   for (std::size_t i = 0; i < Attributes.size(); ++i) {
-    std::size_t at = std::hash<std::string_view>{}(Attributes[i].Name) & (slots - 1);
+    std::size_t at = std::hash<std::string_view>{}(Attributes[i].Name.View()) & (slots - 1);
     while (Slots[at] >= 0) at = (at + 1) & (slots - 1);
     Slots[at] = static_cast<std::int32_t>(i);
   }

@@ -15,17 +15,32 @@
 #include "kbtool/common/load_trace.h"
 #include "kbtool/common/table_allocator.h"
 
-// A text of the copy: a view of its store, which joins strings as a string does.
-struct KeptText : std::string_view {
+// A text of the copy where its store keeps it: a length byte and the characters (the
+// program's texts are at most 255), in the room of a pointer. It reads as a string_view
+// and joins strings as a string does.
+class KeptText {
+ public:
   KeptText() = default;
-  explicit KeptText(std::string_view text) : std::string_view(text) {}
-  operator std::string() const { return std::string(data(), size()); }  // NOLINT: reads as a string
+  std::string_view View() const {
+    return At ? std::string_view(At + 1, static_cast<unsigned char>(At[0])) : std::string_view();
+  }
+  operator std::string_view() const { return View(); }           // NOLINT: reads as a view
+  operator std::string() const { return std::string(View()); }  // NOLINT: and as a string
+  std::size_t size() const { return At ? static_cast<unsigned char>(At[0]) : 0; }
+  bool empty() const { return size() == 0; }
+  friend bool operator==(KeptText a, KeptText b) { return a.View() == b.View(); }
+  friend bool operator==(KeptText a, std::string_view b) { return a.View() == b; }
+
+ private:
+  friend class TextStore;
+  explicit KeptText(const char* at) : At(at) {}
+  const char* At = nullptr;
 };
-inline std::string operator+(std::string a, KeptText b) { return a.append(b); }
-inline std::string operator+(KeptText a, const std::string& b) { return std::string(a).append(b); }
-inline std::string operator+(const char* a, KeptText b) { return std::string(a).append(b); }
-inline std::string operator+(KeptText a, const char* b) { return std::string(a).append(b); }
-inline std::string operator+(KeptText a, KeptText b) { return std::string(a).append(b); }
+inline std::string operator+(std::string a, KeptText b) { return a.append(b.View()); }
+inline std::string operator+(KeptText a, const std::string& b) { return std::string(a.View()).append(b); }
+inline std::string operator+(const char* a, KeptText b) { return std::string(a).append(b.View()); }
+inline std::string operator+(KeptText a, const char* b) { return std::string(a.View()).append(b); }
+inline std::string operator+(KeptText a, KeptText b) { return std::string(a.View()).append(b.View()); }
 
 // Texts kept in blocks that never move, so that views of them hold while their store
 // lives: a knowledge base of a million rules keeps its names without a string each.
