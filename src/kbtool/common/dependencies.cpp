@@ -110,9 +110,9 @@ std::vector<Cycle> FindCycles(const KbCopy& kb) {
   Table<int> members;
   std::vector<Cycle> cycles;
   int counter = 0;
+  Table<EdgeCursor> calls;  // empty again after each root
   for (int root = 0; root < n; ++root) {
     if (index[root] >= 0) continue;
-    Table<EdgeCursor> calls;
     auto enter = [&](int a) {
       index[a] = low[a] = counter++;
       members.push_back(a);
