@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <unordered_map>
 #include <utility>
 
 #include "kb/records.h"
 #include "reader/loader.h"
+#include "kbtool/common/keyed_texts.h"
 
 namespace {
 
@@ -52,6 +52,7 @@ class PairNumbers {
   explicit PairNumbers(KbCopy& kb) : Kb(kb), Starts(kb.Attributes.size() + 1) {
     for (std::size_t a = 0; a < kb.Attributes.size(); ++a) Starts[a + 1] = Starts[a] + kb.Attributes[a].LegalValues.size();
     Numbers.assign(Starts.back(), -1);
+    ManyKnown.assign(kb.Attributes.size(), false);
   }
 
   // The pair's number, a new one (Next, then counted on) at its first clause.
@@ -63,12 +64,14 @@ class PairNumbers {
       if (number < 0) number = next++;
       return number;
     }
-    std::string key = std::to_string(attribute) + '\n';
-    key += value;
-    auto [it, fresh] = Others.try_emplace(std::move(key));
-    if (fresh) it->second = {next++, Kb.Texts.Keep(value)};
-    kept = it->second.second;
-    return it->second.first;
+    if (const int other = Others.Find(attribute, value); other >= 0) {
+      kept = OtherPairs[static_cast<std::size_t>(other)].second;
+      return OtherPairs[static_cast<std::size_t>(other)].first;
+    }
+    kept = Kb.Texts.Keep(value);
+    Others.Add(attribute, kept);
+    OtherPairs.emplace_back(next, kept);
+    return next++;
   }
 
  private:
@@ -81,19 +84,28 @@ class PairNumbers {
         if (values[i] == value) return static_cast<int>(i);
       return -1;
     }
-    auto [it, fresh] = Many.try_emplace(attribute);
-    if (fresh)
-      for (std::size_t i = 0; i < values.size(); ++i) it->second.emplace(values[i], static_cast<int>(i));
-    const auto found = it->second.find(value);
-    return found == it->second.end() ? -1 : found->second;
+    if (!ManyKnown[static_cast<std::size_t>(attribute)]) {
+      ManyKnown[static_cast<std::size_t>(attribute)] = true;
+      for (std::size_t i = 0; i < values.size(); ++i)
+        if (Many.Find(attribute, values[i]) < 0) {
+          Many.Add(attribute, values[i]);
+          ManyIndexes.push_back(static_cast<int>(i));
+        }
+    }
+    const int found = Many.Find(attribute, value);
+    return found < 0 ? -1 : ManyIndexes[static_cast<std::size_t>(found)];
   }
 
   KbCopy& Kb;
   std::vector<std::size_t> Starts;  // each attribute's first legal value in Numbers
   std::vector<int> Numbers;         // each legal value's pair number, -1 before its first clause
-  std::unordered_map<int, std::unordered_map<std::string_view, int>> Many;
+  // The legal values of attributes that have many, and each one's index among its own.
+  std::vector<bool> ManyKnown;
+  KeyedTexts Many;
+  Table<int> ManyIndexes;
   // Values that are not legal values, if any: their number and text.
-  std::unordered_map<std::string, std::pair<int, KeptText>> Others;
+  KeyedTexts Others;
+  Table<std::pair<int, KeptText>> OtherPairs;
 };
 
 const ClauseTrace& Untraced() {
