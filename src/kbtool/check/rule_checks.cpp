@@ -4,6 +4,7 @@
 
 #include "kbtool/check/checks.h"
 #include "kbtool/common/dependencies.h"
+#include "kbtool/common/keyed_texts.h"
 #include "kbtool/common/spelling.h"
 #include "reader/scanner.h"
 
@@ -152,7 +153,9 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
           if (c.Attribute == static_cast<int>(a)) f.Spoils->About.push_back(AboutRule(r.Number));
   }
   // Each value's first mention, per attribute, in the order of the file.
-  std::unordered_map<std::string, const ClauseCopy*> spellings;  // attribute and folded value
+  KeyedTexts spellings;  // attribute and folded value
+  std::vector<const ClauseCopy*> firstSpelt;  // by spelling
+  TextStore foldedTexts;  // of the values that folding changes
   std::vector<bool> seen(kb.Pairs);
   for (const RuleCopy& r : kb.Rules) {
     for (const std::span<const ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
@@ -160,11 +163,14 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
         // Told as unlisted; an attribute of one value has no other spelling of it.
         if (seen[c.Pair] || c.Unlisted || kb.Attributes[c.Attribute].LegalValues.size() < 2) continue;
         seen[c.Pair] = true;
-        std::string folded = std::to_string(c.Attribute);
-        (folded += '\n') += Folded(c.Value);
-        auto [it, fresh] = spellings.emplace(std::move(folded), &c);
-        if (fresh) continue;
-        const ClauseCopy& first = *it->second;
+        const std::string folded = Folded(c.Value);
+        const int spelling = spellings.Find(c.Attribute, folded);
+        if (spelling < 0) {
+          spellings.Add(c.Attribute, c.Value == folded ? c.Value : foldedTexts.Keep(folded));
+          firstSpelt.push_back(&c);
+          continue;
+        }
+        const ClauseCopy& first = *firstSpelt[static_cast<std::size_t>(spelling)];
         Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "similar-values",
                                   "value " + Quoted(c.Value) + " of " + Quoted(c.Name) + " differs from " +
                                       Quoted(first.Value) + " only in case, blanks or hyphens: they are two values");
