@@ -24,9 +24,9 @@ std::vector<std::string> Summary(const FileFindings& findings) {
   auto at = [](const Finding& f) { return std::to_string(f.At.Line) + ":" + std::to_string(f.At.Column); };
   std::vector<std::string> lines;
   for (const Finding& f : findings.Found) {
-    lines.push_back(at(f) + " " + Names[static_cast<int>(f.Level)] + " " + f.Code);
+    lines.push_back(at(f) + " " + Names[static_cast<int>(f.Level)] + " " + std::string(f.Code));
     for (const Finding& note : f.Notes)
-      if (note.Message.rfind("knock-on: ", 0) == 0) lines.push_back("  " + at(note) + " knock-on " + note.Code);
+      if (note.Message.rfind("knock-on: ", 0) == 0) lines.push_back("  " + at(note) + " knock-on " + std::string(note.Code));
   }
   return lines;
 }
@@ -377,7 +377,7 @@ TEST(Check, RulesWithManyPremisesAreComparedToo) {
   std::vector<std::string> found;
   for (const Finding& f : CheckRuleFile(file).Found)
     if (f.Code.find("-rule") != std::string::npos && f.Code != "unreached-rule")
-      found.push_back(std::to_string(f.At.Line) + " " + f.Code);
+      found.push_back(std::to_string(f.At.Line) + " " + std::string(f.Code));
   EXPECT_EQ(found, (std::vector<std::string>{"3 conflicting-rule", "5 shadowed-rule"}));
 }
 
@@ -426,7 +426,7 @@ TEST(Check, ARuleMaskedBySeveralEarlierRules) {
     std::vector<std::string> found;
     for (const Finding& f : CheckRuleFile(TempFile("masked.rules", header + c.Rules)).Found) {
       if (f.Code != "masked-rule" && f.Code != "shadowed-rule" && f.Code != "conflicting-rule") continue;
-      found.push_back(std::to_string(f.At.Line) + " " + f.Code + ": " + f.Message);
+      found.push_back(std::to_string(f.At.Line) + " " + std::string(f.Code) + ": " + f.Message);
       for (const Finding& note : f.Notes) found.push_back(std::to_string(note.At.Line) + " note");
     }
     EXPECT_EQ(found, c.Found);
@@ -446,7 +446,7 @@ TEST(Check, ARuleOfTwentyThousandPremisesIsComparedWhole) {
   const std::string file = TempFile("deep.rules", "goal (g)\nif s = y\n" + conclusions + ".\n" + premises +
                                                       "then g = y.\n" + premises + "& s = y then g = y.\n");
   std::vector<std::string> found;
-  for (const Finding& f : CheckRuleFile(file).Found) found.push_back(std::to_string(f.At.Line) + " " + f.Code);
+  for (const Finding& f : CheckRuleFile(file).Found) found.push_back(std::to_string(f.At.Line) + " " + std::string(f.Code));
   EXPECT_EQ(found, (std::vector<std::string>{"2 no-prompt", "2 single-answer", std::to_string(2 * N + 5) + " shadowed-rule"}));
 }
 

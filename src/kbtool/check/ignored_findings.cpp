@@ -39,6 +39,6 @@ void DropIgnored(const LoadTrace& trace, FileFindings& findings) {
   if (ignored.empty()) return;
   std::erase_if(findings.Found, [&](const Finding& f) {
     auto it = ignored.find(f.At.Line);
-    return f.Level != Severity::Error && it != ignored.end() && it->second.count(f.Code) > 0;
+    return f.Level != Severity::Error && it != ignored.end() && it->second.count(std::string(f.Code)) > 0;
   });
 }

@@ -64,7 +64,7 @@ bool ClosesTooLate(const LoadTrace& trace, const CommentTrace& c) {
 
 // A comment from Open to Close that spoilt the lines to SpoiltTo.
 void AddSpoilingComment(const LoadTrace& trace, Position open, Position close,
-                        std::int32_t spoiltTo, const std::string& code, const std::string& message,
+                        std::int32_t spoiltTo, std::string_view code, const std::string& message,
                         FileFindings& findings) {
   Finding& f = findings.Add(open, Severity::Warning, code, message);
   const std::vector<TracedToken> unread = TokensBetween(trace, open, {spoiltTo, 0});

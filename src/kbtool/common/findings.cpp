@@ -68,10 +68,11 @@ void PrintQuote(const FileFindings& findings, Position at, const PrintStyle& sty
 void PrintOne(const FileFindings& findings, const Finding& f, const PrintStyle& style, std::FILE* to) {
   const std::string where = Location(findings.File, f.At);
   if (style.Colour) {
-    std::fprintf(to, "%s%s:%s %s%s:%s %s [%s]\n", Bold, where.c_str(), Plain, SeverityColour(f.Level),
-                 SeverityName(f.Level), Plain, f.Message.c_str(), f.Code.c_str());
+    std::fprintf(to, "%s%s:%s %s%s:%s %s [%.*s]\n", Bold, where.c_str(), Plain, SeverityColour(f.Level),
+                 SeverityName(f.Level), Plain, f.Message.c_str(), static_cast<int>(f.Code.size()), f.Code.data());
   } else {
-    std::fprintf(to, "%s: %s: %s [%s]\n", where.c_str(), SeverityName(f.Level), f.Message.c_str(), f.Code.c_str());
+    std::fprintf(to, "%s: %s: %s [%.*s]\n", where.c_str(), SeverityName(f.Level), f.Message.c_str(),
+                 static_cast<int>(f.Code.size()), f.Code.data());
   }
   PrintQuote(findings, f.At, style, to);
 }
@@ -150,8 +151,8 @@ void Finding::SetAbout(const std::vector<std::string>& subjects) {
   for (const std::string& s : subjects) AddAbout(s);
 }
 
-Finding& FileFindings::Add(Position at, Severity level, std::string code, std::string message) {
-  Found.push_back({.At = at, .Level = level, .Code = std::move(code), .Message = std::move(message)});
+Finding& FileFindings::Add(Position at, Severity level, std::string_view code, std::string message) {
+  Found.push_back({.At = at, .Level = level, .Code = code, .Message = std::move(message)});
   return Found.back();
 }
 
@@ -208,7 +209,7 @@ void PrintJson(const std::vector<FileFindings>& files, std::FILE* to) {
 }
 
 void PrintSarif(const std::vector<FileFindings>& files, std::FILE* to) {
-  std::vector<std::string> codes;
+  std::vector<std::string_view> codes;
   for (const FileFindings& file : files)
     for (const Finding& f : file.Found)
       if (std::find(codes.begin(), codes.end(), f.Code) == codes.end()) codes.push_back(f.Code);
@@ -217,7 +218,7 @@ void PrintSarif(const std::vector<FileFindings>& files, std::FILE* to) {
   j.BeginObject().Key("$schema").String("https://json.schemastore.org/sarif-2.1.0.json").Key("version").String("2.1.0");
   j.Key("runs").BeginArray().BeginObject().Key("tool").BeginObject().Key("driver").BeginObject();
   j.Key("name").String("quimbrel-kb").Key("version").String(QUIMBREL_VERSION).Key("rules").BeginArray();
-  for (const std::string& code : codes) j.BeginObject().Key("id").String(code).EndObject();
+  for (std::string_view code : codes) j.BeginObject().Key("id").String(code).EndObject();
   j.EndArray().EndObject().EndObject().Key("results").BeginArray(true);
   for (const FileFindings& file : files)
     for (const Finding& f : file.Found) WriteSarifResult(j, file.File, f);

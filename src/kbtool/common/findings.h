@@ -18,7 +18,7 @@ enum class Severity : std::uint8_t { Error, Warning, Note };
 struct Finding {
   Position At;
   Severity Level = Severity::Warning;
-  std::string Code;     // a short name of the kind, e.g. "skipped-words"
+  std::string_view Code;  // a short name of the kind, e.g. "skipped-words": a literal
   std::string Message;  // UTF-8
   std::vector<Finding> Notes;
   // What it is about (see AboutAttribute and the like), each subject ended by a line
@@ -49,7 +49,7 @@ struct FileFindings {
   SourceLines Lines;  // as read (code page 437), line N at N - 1
   std::vector<Finding> Found;
 
-  Finding& Add(Position at, Severity level, std::string code, std::string message);
+  Finding& Add(Position at, Severity level, std::string_view code, std::string message);
   // Orders the findings by position, keeping each one's notes with it.
   void Sort();
   int Count(Severity level) const;

@@ -150,7 +150,7 @@ std::vector<std::string> Summary(const FileFindings& findings) {
   static const char* const Names[] = {"error", "warning", "note"};
   std::vector<std::string> lines;
   for (const Finding& f : findings.Found)
-    lines.push_back(N(f.At.Line) + ":" + N(f.At.Column) + " " + Names[static_cast<int>(f.Level)] + " " + f.Code);
+    lines.push_back(N(f.At.Line) + ":" + N(f.At.Column) + " " + Names[static_cast<int>(f.Level)] + " " + std::string(f.Code));
   return lines;
 }
 
