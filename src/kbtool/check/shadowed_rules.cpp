@@ -5,7 +5,6 @@
 // wherever the later rule holds.
 #include <algorithm>
 #include <span>
-#include <unordered_map>
 
 #include "kbtool/check/checks.h"
 
@@ -146,7 +145,9 @@ struct Shadow {
 class AttributeSearch {
  public:
   AttributeSearch(const KbCopy& kb, const PremiseSets& premises)
-      : Kb(kb), Premises(premises), Marks(kb.Pairs), Values(kb.Attributes.size(), -1), AnsweredOf(kb.Attributes.size()), NeedMarks(kb.Pairs) {}
+      : Kb(kb), Premises(premises), Marks(kb.Pairs), FirstIndexed(kb.Pairs, -1), LastIndexed(kb.Pairs, -1),
+        NextIndexed(kb.Rules.size(), -1), Values(kb.Attributes.size(), -1), AnsweredOf(kb.Attributes.size()),
+        NeedMarks(kb.Pairs) {}
 
   // Rule r of attribute a, after the rules before it.
   Shadow Next(int a, int r) {
@@ -163,7 +164,8 @@ class AttributeSearch {
 
  private:
   void Begin(int a) {
-    Buckets.clear();
+    for (int pair : IndexedPairs) FirstIndexed[pair] = -1;
+    IndexedPairs.clear();
     Window.clear();
     Always = -1;
     Attribute = a;
@@ -176,9 +178,7 @@ class AttributeSearch {
   int EarliestSubset(int r) const {
     int earliest = Always;
     for (int pair : Premises[r]) {
-      const auto bucket = Buckets.find(pair);
-      if (bucket == Buckets.end()) continue;
-      for (int e : bucket->second) {
+      for (int e = FirstIndexed[pair]; e >= 0; e = NextIndexed[e]) {
         if (earliest >= 0 && e > earliest) break;
         if (std::all_of(Premises[e].begin(), Premises[e].end(), [&](int p) { return Holds(p); })) earliest = e;
       }
@@ -195,7 +195,15 @@ class AttributeSearch {
       return;
     }
     const Table<int>& rarity = Premises.Rarity;
-    Buckets[*std::min_element(set.begin(), set.end(), [&](int x, int y) { return rarity[x] < rarity[y]; })].push_back(r);
+    const int pair = *std::min_element(set.begin(), set.end(), [&](int x, int y) { return rarity[x] < rarity[y]; });
+    NextIndexed[r] = -1;  // it may end another attribute's list from before
+    if (FirstIndexed[pair] < 0) {
+      FirstIndexed[pair] = r;
+      IndexedPairs.push_back(pair);
+    } else {
+      NextIndexed[LastIndexed[pair]] = r;
+    }
+    LastIndexed[pair] = r;
   }
 
   void Together(int r, Shadow& s) {
@@ -260,7 +268,12 @@ class AttributeSearch {
 
   const KbCopy& Kb;
   const PremiseSets& Premises;
-  std::unordered_map<int, std::vector<int>> Buckets;  // by a premise, the rules indexed under it, in order
+  // By a premise, the rules indexed under it, in order: a list from FirstIndexed through
+  // NextIndexed to LastIndexed, without a node or an array a premise. IndexedPairs are the
+  // premises with a list, emptied at the next attribute.
+  Table<int> FirstIndexed, LastIndexed;  // by pair, -1 where none
+  Table<int> NextIndexed;                // by rule
+  std::vector<int> IndexedPairs;
   std::vector<int> Marks;                 // Mark at the pairs of the rule in hand
   int Mark = 0;
   std::vector<int> Values;  // the pair of each attribute the rule in hand names, or -1
@@ -345,7 +358,8 @@ void CheckShadowedRules(const KbCopy& kb, FileFindings& findings) {
     int For = -1;        // the first of them
     Shadow By;
   };
-  Table<Found> found(kb.Rules.size());
+  std::vector<Found> found;
+  Table<int> foundOf(kb.Rules.size(), -1);  // by rule, an index into Found: few rules have one
   AttributeSearch search(kb, premises);
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
     const std::span<const int> rules = kb.Attributes[a].ConcludedBy;
@@ -353,14 +367,19 @@ void CheckShadowedRules(const KbCopy& kb, FileFindings& findings) {
     for (int r : rules) {
       Shadow s = search.Next(static_cast<int>(a), r);
       if (!s.Found()) continue;
-      Found& f = found[r];
-      if (f.Attributes++ == 0) f = {1, static_cast<int>(a), std::move(s)};
+      if (foundOf[r] >= 0) {
+        ++found[static_cast<std::size_t>(foundOf[r])].Attributes;
+        continue;
+      }
+      foundOf[r] = static_cast<int>(found.size());
+      found.push_back({1, static_cast<int>(a), std::move(s)});
     }
   }
   // It fires for none of its attributes only when each of them has such earlier rules.
   for (std::size_t r = 0; r < kb.Rules.size(); ++r) {
-    const Found& f = found[r];
-    if (f.Attributes == 0 || f.Attributes != ConcludedAttributes(kb.Rules[r])) continue;
+    if (foundOf[r] < 0) continue;
+    const Found& f = found[static_cast<std::size_t>(foundOf[r])];
+    if (f.Attributes != ConcludedAttributes(kb.Rules[r])) continue;
     if (f.By.By >= 0) ReportShadow(kb, kb.Rules[r], kb.Rules[f.By.By], f.For, findings);
     else ReportMask(kb, kb.Rules[r], f.By, f.For, findings);
   }
