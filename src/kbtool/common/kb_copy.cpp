@@ -1,6 +1,7 @@
 #include "kbtool/common/kb_copy.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -108,18 +109,44 @@ class PairNumbers {
   Table<std::pair<int, KeptText>> OtherPairs;
 };
 
+// The attribute a clause names. Clauses mostly name the attribute after the newest one
+// they named (attributes are numbered as first named) or one of the two before: those are
+// tried first, through memory in order, and the index of names only after them.
+class ClauseAttributes {
+ public:
+  explicit ClauseAttributes(const KbCopy& kb) : Kb(kb) {}
+
+  int Of(std::string_view name) {
+    for (const int guess : {Newest + 1, Recent[0], Recent[1]})
+      if (guess >= 0 && static_cast<std::size_t>(guess) < Kb.Attributes.size() && Kb.Attributes[guess].Name == name)
+        return Found(guess);
+    return Found(Kb.IndexOf(name));
+  }
+
+ private:
+  int Found(int attribute) {
+    Newest = std::max(Newest, attribute);
+    if (attribute != Recent[0]) Recent = {attribute, Recent[0]};
+    return attribute;
+  }
+
+  const KbCopy& Kb;
+  int Newest = -1;
+  std::array<int, 2> Recent{-1, -1};
+};
+
 const ClauseTrace& Untraced() {
   static const ClauseTrace none;
   return none;
 }
 
 // Appends List's clauses to the copy's, Traces[i] the place of the i-th.
-void CopyClauses(KbCopy& kb, PairNumbers& pairs, const NodeList& list, const ClauseTrace* traces,
-                 std::size_t traced) {
+void CopyClauses(KbCopy& kb, ClauseAttributes& attributes, PairNumbers& pairs, const NodeList& list,
+                 const ClauseTrace* traces, std::size_t traced) {
   std::size_t i = 0;
   list.ForEach([&](ListNode* n) {
     const auto* c = static_cast<const Clause*>(n);
-    const int attribute = kb.IndexOf(Held(c->AttrName));
+    const int attribute = attributes.Of(Held(c->AttrName));
     const int known = kb.Pairs;
     KeptText value;
     const int pair = pairs.Of(attribute, Held(c->Value), kb.Pairs, value);
@@ -143,6 +170,7 @@ void CopyClauses(KbCopy& kb, PairNumbers& pairs, const NodeList& list, const Cla
 
 void CopyRules(KbCopy& kb, const LoadTrace& trace) {
   PairNumbers pairs(kb);
+  ClauseAttributes attributes(kb);
   std::size_t clauses = 0;
   RuleList.ForEach([&](ListNode* n) {
     const auto* r = static_cast<const Rule*>(n);
@@ -160,9 +188,9 @@ void CopyRules(KbCopy& kb, const LoadTrace& trace) {
     const RuleTrace& t = index < trace.Rules.size() ? trace.Rules[index] : untraced;
     const ClauseTrace* traces = trace.Clauses.data() + (index < trace.Rules.size() ? t.FirstClause : 0);
     const std::size_t first = kb.Clauses.size();
-    CopyClauses(kb, pairs, r->Premises, traces, t.Premises);
+    CopyClauses(kb, attributes, pairs, r->Premises, traces, t.Premises);
     const std::size_t premises = kb.Clauses.size() - first;
-    CopyClauses(kb, pairs, r->Conclusions, traces + t.Premises, t.Conclusions);
+    CopyClauses(kb, attributes, pairs, r->Conclusions, traces + t.Premises, t.Conclusions);
     const std::span<const ClauseCopy> all = std::span<const ClauseCopy>(kb.Clauses).subspan(first);
     kb.Rules.push_back({.Number = r->Number, .At = t.At, .Premises = all.first(premises), .Conclusions = all.subspan(premises)});
     kb.ConcludedPairs.resize(static_cast<std::size_t>(kb.Pairs));
