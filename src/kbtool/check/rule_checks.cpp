@@ -90,12 +90,12 @@ void CheckAsked(const KbCopy& kb, const Reach& reach, const std::vector<Position
 
 void CheckReach(const KbCopy& kb, const Reach& reach, const std::vector<bool>& fillerRules, FileFindings& findings) {
   if (kb.GoalAttribute < 0) return;
+  const std::string goal = " is never tried: the goal " + Quoted(kb.Goal) + " does not depend on ";
   for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
     if (reach.Rules[i] || fillerRules[i]) continue;
     const RuleCopy& r = kb.Rules[i];
     Finding& f = findings.Add(r.At, Severity::Warning, "unreached-rule",
-                              RuleName(r) + " is never tried: the goal " + Quoted(kb.Goal) + " does not depend on " +
-                                  Quoted(r.Conclusions.front().Name));
+                              RuleName(r) + goal + Quoted(r.Conclusions.front().Name));
     f.SetAbout({AboutRule(r.Number)});
     for (const ClauseCopy& c : r.Conclusions) f.AddAbout(AboutAttribute(c.Name));
   }

@@ -31,10 +31,8 @@ std::string_view MisspeltKeyword(std::string_view word) {
 }
 
 std::string Folded(const std::string& text) {
-  std::string folded;
-  const Text lower = LowerCaseCopy(Text(text));
-  for (char c : lower.View())
-    if (c != ' ' && c != '-') folded += c;
+  std::string folded(LowerCaseCopy(Text(text)).View());
+  std::erase_if(folded, [](char c) { return c == ' ' || c == '-'; });
   return folded;
 }
 
