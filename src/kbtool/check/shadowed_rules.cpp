@@ -268,14 +268,14 @@ class AttributeSearch {
 
   const KbCopy& Kb;
   const PremiseSets& Premises;
+  std::vector<int> Marks;                 // Mark at the pairs of the rule in hand
+  int Mark = 0;
   // By a premise, the rules indexed under it, in order: a list from FirstIndexed through
   // NextIndexed to LastIndexed, without a node or an array a premise. IndexedPairs are the
   // premises with a list, emptied at the next attribute.
   Table<int> FirstIndexed, LastIndexed;  // by pair, -1 where none
   Table<int> NextIndexed;                // by rule
   std::vector<int> IndexedPairs;
-  std::vector<int> Marks;                 // Mark at the pairs of the rule in hand
-  int Mark = 0;
   std::vector<int> Values;  // the pair of each attribute the rule in hand names, or -1
   std::vector<int> Window;  // the latest rules, oldest first
   struct Answered {
