@@ -108,7 +108,7 @@ void CheckSwallowedStatements(const KbCopy& kb, FileFindings& findings) {
           f.AddNote(c.Trace.ValueAt, "the value of " + Quoted(c.Name) + " in rule " +
                                          std::to_string(r.Number) + " begins here");
         f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{
-            .FromLine = r.At.Line, .ToLine = c.Trace.LastLine, .About = AboutNamedIn(odd.Value)});
+            .FromLine = r.At.Line, .ToLine = odd.LastLine, .About = AboutNamedIn(odd.Value)});
         std::vector<std::string>& about = f.Spoils->About;
         about.push_back(AboutRule(r.Number));
         about.push_back(AboutAttribute(c.Name));

@@ -57,8 +57,10 @@ class TextStore {
 struct ClauseCopy {
   KeptText Name, Value;
   int Attribute = -1;  // index into Attributes
-  int Pair = -1;       // the same for the same attribute and value, from 0 on
-  bool Unlisted = false;  // a value its attribute's answers statement does not list
+  // The same for the same attribute and value, from 0 on; beside it in the same four
+  // bytes, whether its attribute's answers statement does not list the value.
+  int Pair : 31 = -1;
+  bool Unlisted : 1 = false;
   const ClauseTrace& Trace;  // in the load trace the copy was made with
 };
 

@@ -114,9 +114,8 @@ void LoadTrace::ClauseRead(const Text& name, const Text& value, bool isConclusio
   if (equals < Pending.size()) {
     clause.NameAt = Pending.front().At;
     clause.ValueAt = equals + 2 < Pending.size() ? Pending[equals + 1].At : Pending[equals].At;
-    clause.LastLine = Pending.back().At.Line;
     const std::size_t end = Pending.size() - 1;  // the token that ended the clause
-    ClauseTrace::OddValue odd;
+    ClauseTrace::OddValue odd{.LastLine = Pending.back().At.Line};
     for (std::size_t i = equals + 1; i < end; ++i) {
       if (IsSuspicious(Pending, i, end, isConclusion)) odd.Suspicious.push_back(Pending[i]);
       if (!odd.FullStop && Pending[i].Text == "." && i > equals + 1 && i + 1 < end &&

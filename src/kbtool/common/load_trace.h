@@ -21,9 +21,9 @@ struct TracedToken {
 
 struct ClauseTrace {
   Position NameAt, ValueAt;  // the first token of each; ValueAt is the "=" for an empty value
-  std::int32_t LastLine = 0;  // the line of the token that ended the clause
   // What a value seldom holds, kept only for the few values that hold it.
   struct OddValue {
+    std::int32_t LastLine = 0;  // the line of the token that ended the clause
     // "=", a keyword that begins a statement, a misspelt "then" in a premise.
     std::vector<TracedToken> Suspicious;
     std::vector<TracedToken> Value;  // all the value's tokens, when some are suspicious
