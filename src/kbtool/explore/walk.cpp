@@ -117,9 +117,14 @@ class Walker {
   void Record(const Consultation& c) {
     for (std::int32_t rule : c.Fired) W.Rules[static_cast<std::size_t>(rule)].Fired = true;
     for (const FailedTry& failed : c.Failed) {
-      std::vector<int>& at = W.Rules[static_cast<std::size_t>(failed.Rule)].FailedAt;
-      const auto place = std::lower_bound(at.begin(), at.end(), failed.Premise);
-      if (place == at.end() || *place != failed.Premise) at.insert(place, failed.Premise);
+      std::int32_t& first = W.Rules[static_cast<std::size_t>(failed.Rule)].FailedAt;
+      std::int32_t premise = failed.Premise;
+      if (first < 0) first = premise;
+      if (first == premise) continue;
+      if (premise < first) std::swap(premise, first);  // the first before joins the others
+      std::vector<int>& more = W.MoreFailedAt[failed.Rule];
+      const auto place = std::lower_bound(more.begin(), more.end(), premise);
+      if (place == more.end() || *place != premise) more.insert(place, premise);
     }
   }
 
@@ -145,6 +150,15 @@ class Walker {
 };
 
 }  // namespace
+
+std::vector<int> Walk::FailedAt(std::int32_t number) const {
+  const std::int32_t first = Rules[static_cast<std::size_t>(number)].FailedAt;
+  if (first < 0) return {};
+  std::vector<int> at{first};
+  if (const auto more = MoreFailedAt.find(number); more != MoreFailedAt.end())
+    at.insert(at.end(), more->second.begin(), more->second.end());
+  return at;
+}
 
 std::vector<std::pair<std::int32_t, std::int32_t>> Walk::AnswersTo(std::int32_t node) const {
   std::vector<std::pair<std::int32_t, std::int32_t>> answers;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kbtool/common/consultation_by_value.h"
@@ -46,10 +47,11 @@ struct PathEnd {
   bool StoppedAtTypedAnswer = false;  // the question's answer is typed: the walk ends there
 };
 
-// How the rules fared on every path walked.
+// How a rule fared on every path walked: a rule fails on one premise or none far more
+// often than on more, so the first is kept in place and the rest in Walk::MoreFailedAt.
 struct RuleRecord {
   bool Fired = false;
-  std::vector<int> FailedAt;  // the premises (from 0) it failed on, ascending, each once
+  std::int32_t FailedAt = -1;  // the first premise (from 0) it failed on; -1: none
 };
 
 struct Walk {
@@ -59,11 +61,15 @@ struct Walk {
   std::vector<PathEnd> Ends;    // one a path, in the order walked
   std::vector<std::vector<std::string>> Results;  // the goal's values, in the result line's order
   Table<RuleRecord> Rules;  // by rule number (0 unused)
+  // Of the rules that failed on more than one premise, by rule number: the others.
+  std::unordered_map<std::int32_t, std::vector<int>> MoreFailedAt;
   WalkBounds Bounds;
   bool Complete = true;  // every path walked
   std::string CutBy;     // the bound that stopped it ("paths" or "seconds"), when one did
   double Seconds = 0;
 
+  // The premises (from 0) that the rule of Number failed on, ascending, each once.
+  std::vector<int> FailedAt(std::int32_t number) const;
   // The answers of the path to Node, as (attribute, menu index), from the first question.
   std::vector<std::pair<std::int32_t, std::int32_t>> AnswersTo(std::int32_t node) const;
 };

@@ -49,7 +49,7 @@ std::vector<bool> NeededAttributes(const KbCopy& kb, const Walk& walk) {
   std::vector<bool> needed(kb.Attributes.size());
   for (const RuleCopy& rule : kb.Rules) {
     const RuleRecord& record = walk.Rules[rule.Number];
-    if (!record.Fired && record.FailedAt.empty()) continue;
+    if (!record.Fired && record.FailedAt < 0) continue;
     for (const ClauseCopy& c : rule.Conclusions) needed[c.Attribute] = true;
   }
   for (const AskedAttribute& a : walk.Attributes)
@@ -59,15 +59,15 @@ std::vector<bool> NeededAttributes(const KbCopy& kb, const Walk& walk) {
 
 // Why a rule fired on no path.
 std::string NeverFired(const Walk& walk, const std::vector<bool>& needed, const RuleCopy& rule) {
-  const RuleRecord& record = walk.Rules[rule.Number];
+  const std::vector<int> failedAt = walk.FailedAt(rule.Number);
   const ClauseCopy& concluded = rule.Conclusions.front();
-  if (record.FailedAt.empty())
+  if (failedAt.empty())
     return needed[concluded.Attribute] ? "it is never tried: an earlier rule settles " + Quoted(concluded.Name) + " first"
                                        : "it is never tried: no consultation needs " + Quoted(concluded.Name);
   std::string text = "where it is tried, it fails at premise";
-  for (std::size_t i = 0; i < record.FailedAt.size(); ++i) {
-    text += i == 0 ? (record.FailedAt.size() > 1 ? "s " : " ") : i + 1 == record.FailedAt.size() ? " or " : ", ";
-    text += PremiseText(rule, record.FailedAt[i]);
+  for (std::size_t i = 0; i < failedAt.size(); ++i) {
+    text += i == 0 ? (failedAt.size() > 1 ? "s " : " ") : i + 1 == failedAt.size() ? " or " : ", ";
+    text += PremiseText(rule, failedAt[i]);
   }
   return text;
 }

@@ -210,6 +210,20 @@ TEST(Explore, WhyARuleNeverFires) {
             "rule 6 fires in no consultation: it is never tried: an earlier rule settles \"cause\" first");
 }
 
+// The first path fails it at its second premise and the next at its first: both are
+// told, in the order of the rule.
+TEST(Explore, ARuleThatFailsAtTwoPremisesOnTwoPaths) {
+  const ExploredFile explored(TempFile("two-premises.rules",
+                                       "goal (advice)\n"
+                                       "if a = x & b = y then advice = one.\n"
+                                       "if a = w then advice = two.\n"
+                                       "if a = x then b = n.\n"
+                                       "if a = x then advice = three.\n"),
+                              {});
+  EXPECT_EQ(NotesOf(explored.Findings, "unreached-result"),
+            std::vector<std::string>{"rule 1: where it is tried, it fails at premises 1 (\"a = x\") or 2 (\"b = y\")"});
+}
+
 TEST(Explore, AnswersThatAlwaysLeadWhereAnotherDoesAreNoted) {
   const ExploredFile explored(Examples + "car.rules", {});
   ASSERT_EQ(Summary(explored.Findings), std::vector<std::string>{"40:4 note same-effect-values"});
