@@ -51,30 +51,36 @@ std::string Location(const std::string& file, Position at) {
   return s;
 }
 
-void PrintQuote(const FileFindings& findings, Position at, const PrintStyle& style, std::FILE* to) {
+// A string as printf's %s takes it: up to its first NUL.
+std::string& AppendText(std::string& out, const std::string& s) { return out.append(s.c_str()); }
+
+void AppendQuote(const FileFindings& findings, Position at, const PrintStyle& style, std::string& out) {
   if (!style.Quote || at.Line <= 0 || at.Line > static_cast<std::int32_t>(findings.Lines.size())) return;
-  const std::string& line = findings.Lines[at.Line - 1];
+  const std::string line = findings.Lines[at.Line - 1];
   const std::string number = std::to_string(at.Line);
-  const int width = std::max(5, static_cast<int>(number.size()));
-  std::fprintf(to, " %*s | %s\n", width, number.c_str(), Shown(line).c_str());
+  const std::size_t width = std::max<std::size_t>(5, number.size());
+  out.append(1 + width - number.size(), ' ').append(number).append(" | ");
+  AppendText(out, Shown(line)) += '\n';
   if (at.Column <= 0) return;
-  std::string pad;
+  out.append(1 + width, ' ').append(" | ");
   for (std::int32_t i = 0; i + 1 < at.Column; ++i)
-    pad += i < static_cast<std::int32_t>(line.size()) && line[i] == '\t' ? '\t' : ' ';
-  std::fprintf(to, " %*s | %s%s^%s\n", width, "", pad.c_str(), style.Colour ? CaretColour : "",
-               style.Colour ? Plain : "");
+    out += i < static_cast<std::int32_t>(line.size()) && line[i] == '\t' ? '\t' : ' ';
+  if (style.Colour) out += CaretColour;
+  out += '^';
+  if (style.Colour) out += Plain;
+  out += '\n';
 }
 
-void PrintOne(const FileFindings& findings, const Finding& f, const PrintStyle& style, std::FILE* to) {
+void AppendOne(const FileFindings& findings, const Finding& f, const PrintStyle& style, std::string& out) {
   const std::string where = Location(findings.File, f.At);
   if (style.Colour) {
-    std::fprintf(to, "%s%s:%s %s%s:%s %s [%.*s]\n", Bold, where.c_str(), Plain, SeverityColour(f.Level),
-                 SeverityName(f.Level), Plain, f.Message.c_str(), static_cast<int>(f.Code.size()), f.Code.data());
+    AppendText(out += Bold, where).append(":").append(Plain).append(" ").append(SeverityColour(f.Level));
+    out.append(SeverityName(f.Level)).append(":").append(Plain).append(" ");
   } else {
-    std::fprintf(to, "%s: %s: %s [%.*s]\n", where.c_str(), SeverityName(f.Level), f.Message.c_str(),
-                 static_cast<int>(f.Code.size()), f.Code.data());
+    AppendText(out, where).append(": ").append(SeverityName(f.Level)).append(": ");
   }
-  PrintQuote(findings, f.At, style, to);
+  AppendText(out, f.Message).append(" [").append(f.Code).append("]\n");
+  AppendQuote(findings, f.At, style, out);
 }
 
 void WriteJsonObject(JsonWriter& j, const std::string& file, const Finding& f) {
@@ -189,10 +195,17 @@ bool ColourWanted(std::FILE* to) {
 }
 
 void PrintText(const FileFindings& findings, const PrintStyle& style, std::FILE* to) {
+  // A block of findings at a time, not a call of printf for each part of each.
+  constexpr std::size_t Block = std::size_t{64} << 10;
+  std::string out;
   for (const Finding& f : findings.Found) {
-    PrintOne(findings, f, style, to);
-    for (const Finding& note : f.Notes) PrintOne(findings, note, style, to);
+    AppendOne(findings, f, style, out);
+    for (const Finding& note : f.Notes) AppendOne(findings, note, style, out);
+    if (out.size() < Block) continue;
+    std::fwrite(out.data(), 1, out.size(), to);
+    out.clear();
   }
+  std::fwrite(out.data(), 1, out.size(), to);
 }
 
 void PrintJson(const std::vector<FileFindings>& files, std::FILE* to) {
