@@ -96,7 +96,7 @@ void CheckReach(const KbCopy& kb, const Reach& reach, const std::vector<bool>& f
     const RuleCopy& r = kb.Rules[i];
     Finding& f = findings.Add(r.At, Severity::Warning, "unreached-rule",
                               RuleName(r) + goal + Quoted(r.Conclusions.front().Name));
-    f.SetAbout({AboutRule(r.Number)});
+    f.AddAbout(AboutRule(r.Number));  // a new finding is about nothing yet
     for (const ClauseCopy& c : r.Conclusions) f.AddAbout(AboutAttribute(c.Name));
   }
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
@@ -201,7 +201,8 @@ void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
                                 "no rule concludes " + Quoted(c.Name + " = " + c.Value) + ": " + RuleName(r) +
                                     " can hold only if " + Quoted(c.Name) + " is asked" +
                                     DidYouMean(c.Value, concludedValues(c.Attribute)));
-      f.SetAbout({AboutValue(c.Name, c.Value), AboutRule(r.Number)});
+      f.AddAbout(AboutValue(c.Name, c.Value));  // a new finding is about nothing yet
+      f.AddAbout(AboutRule(r.Number));
     }
   }
 }
