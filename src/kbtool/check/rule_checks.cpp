@@ -1,5 +1,6 @@
 // Findings of the rules: what a consultation of the loaded knowledge base will do.
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "kbtool/check/checks.h"
@@ -99,13 +100,15 @@ void CheckReach(const KbCopy& kb, const Reach& reach, const std::vector<bool>& f
     f.AddAbout(AboutRule(r.Number));  // a new finding is about nothing yet
     for (const ClauseCopy& c : r.Conclusions) f.AddAbout(AboutAttribute(c.Name));
   }
+  std::optional<SimilarSpellings> named;  // the names of the rules, for the first unused prompt
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
     const AttributeCopy& attribute = kb.Attributes[a];
     if (!attribute.HasPrompt || reach.Attributes[a]) continue;
+    if (!attribute.Named && !named) named.emplace(NamedInRules(kb));
     const std::string why = !attribute.Named
                                 ? "no rule names " + Quoted(attribute.Name)
                                 : "the goal " + Quoted(kb.Goal) + " does not depend on " + Quoted(attribute.Name);
-    const std::string hint = !attribute.Named ? DidYouMean(attribute.Name, NamedInRules(kb)) : "";
+    const std::string hint = !attribute.Named ? named->DidYouMean(attribute.Name) : "";
     Finding& f = findings.Add(attribute.PromptAt, Severity::Warning,
                               !attribute.Named ? "unused-prompt" : "unreached-prompt",
                               "prompt for " + Quoted(attribute.Name) + " is never shown: " + why + hint);
@@ -184,13 +187,16 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
 void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
   // The values the rules conclude for an attribute: what a value no rule gives may have
   // meant. Gathered once an attribute.
-  std::unordered_map<int, std::vector<std::string>> gathered;
-  const auto concludedValues = [&](int attribute) -> const std::vector<std::string>& {
-    auto [it, fresh] = gathered.try_emplace(attribute);
-    if (fresh)
+  std::unordered_map<int, SimilarSpellings> gathered;
+  const auto concludedValues = [&](int attribute) -> const SimilarSpellings& {
+    auto it = gathered.find(attribute);
+    if (it == gathered.end()) {
+      std::vector<std::string> values;
       for (int r : kb.Attributes[attribute].ConcludedBy)
         for (const ClauseCopy& c : kb.Rules[r].Conclusions)
-          if (c.Attribute == attribute) it->second.push_back(c.Value);
+          if (c.Attribute == attribute) values.push_back(c.Value);
+      it = gathered.emplace(attribute, SimilarSpellings(std::move(values))).first;
+    }
     return it->second;
   };
   for (const RuleCopy& r : kb.Rules) {
@@ -200,7 +206,7 @@ void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
       Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "unconcluded-value",
                                 "no rule concludes " + Quoted(c.Name + " = " + c.Value) + ": " + RuleName(r) +
                                     " can hold only if " + Quoted(c.Name) + " is asked" +
-                                    DidYouMean(c.Value, concludedValues(c.Attribute)));
+                                    concludedValues(c.Attribute).DidYouMean(c.Value));
       f.AddAbout(AboutValue(c.Name, c.Value));  // a new finding is about nothing yet
       f.AddAbout(AboutRule(r.Number));
     }

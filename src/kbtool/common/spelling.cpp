@@ -36,19 +36,32 @@ std::string Folded(const std::string& text) {
   return folded;
 }
 
-std::string SimilarSpelling(const std::string& word, const std::vector<std::string>& candidates) {
+SimilarSpellings::SimilarSpellings(std::vector<std::string> candidates) : Candidates(std::move(candidates)) {
+  FoldedCandidates.reserve(Candidates.size());
+  for (const std::string& candidate : Candidates) FoldedCandidates.push_back(Folded(candidate));
+}
+
+std::string SimilarSpellings::Of(const std::string& word) const {
   // A slip in a word of two letters makes another word, not a misspelling.
   constexpr std::size_t ShortestSlip = 3;
   const std::string folded = Folded(word);
-  for (const std::string& candidate : candidates)
-    if (candidate != word && Folded(candidate) == folded) return candidate;
+  for (std::size_t i = 0; i < Candidates.size(); ++i)
+    if (Candidates[i] != word && FoldedCandidates[i] == folded) return Candidates[i];
   if (folded.size() < ShortestSlip) return "";
-  for (const std::string& candidate : candidates)
-    if (candidate != word && OneSlip(Folded(candidate), folded) != Slip::None) return candidate;
+  for (std::size_t i = 0; i < Candidates.size(); ++i)
+    if (Candidates[i] != word && OneSlip(FoldedCandidates[i], folded) != Slip::None) return Candidates[i];
   return "";
 }
 
-std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates) {
-  const std::string similar = SimilarSpelling(word, candidates);
+std::string SimilarSpellings::DidYouMean(const std::string& word) const {
+  const std::string similar = Of(word);
   return similar.empty() ? "" : " (did you mean " + Quoted(similar) + "?)";
+}
+
+std::string SimilarSpelling(const std::string& word, const std::vector<std::string>& candidates) {
+  return SimilarSpellings(candidates).Of(word);
+}
+
+std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates) {
+  return SimilarSpellings(candidates).DidYouMean(word);
 }

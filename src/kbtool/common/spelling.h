@@ -23,3 +23,14 @@ std::string SimilarSpelling(const std::string& word, const std::vector<std::stri
 
 // " (did you mean "NAME"?)" for the SimilarSpelling of Word, or empty.
 std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates);
+
+// Candidates folded once, for the similar spelling of many words among the same ones.
+class SimilarSpellings {
+ public:
+  explicit SimilarSpellings(std::vector<std::string> candidates);
+  std::string Of(const std::string& word) const;  // as SimilarSpelling
+  std::string DidYouMean(const std::string& word) const;  // as ::DidYouMean
+
+ private:
+  std::vector<std::string> Candidates, FoldedCandidates;
+};
