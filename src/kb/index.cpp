@@ -112,7 +112,9 @@ struct Link {
   std::uint32_t Name, Next;
 };
 
-// The links of the names a rule concludes after its first, by position and name.
+// The links of the names a rule concludes after its first, by position and name: only
+// those that lead on to a later rule, so that a rule of many conclusions that no other
+// rule shares costs no entry.
 struct FurtherLink {
   std::uint32_t Position, Name, Next;
   bool IsEmpty() const { return Position == 0; }
@@ -243,6 +245,8 @@ struct Index {
 
   // ---- rules
 
+  // Where the rule at Position keeps the next position concluding Name; none when it does
+  // not conclude Name, or concludes it after its first conclusion and is the last to.
   std::uint32_t* LinkOf(std::uint32_t position, std::uint32_t name) {
     Link& link = Links[position - 1];
     if (link.Name == name) return &link.Next;
@@ -255,9 +259,9 @@ struct Index {
     }
   }
 
-  void AddFurtherLink(std::uint32_t position, std::uint32_t name) {
+  void AddFurtherLink(std::uint32_t position, std::uint32_t name, std::uint32_t next) {
     Further.MakeRoom([](const FurtherLink& f) { return PlaceOf(f.Position, f.Name); });
-    *Further.FreePlace(PlaceOf(position, name)) = {position, name, 0};
+    *Further.FreePlace(PlaceOf(position, name)) = {position, name, next};
     ++Further.Used;
   }
 
@@ -274,15 +278,13 @@ struct Index {
       const std::uint32_t number = NameNumber(static_cast<Clause*>(n)->AttrName);
       const std::uint32_t previous = Names[number].LastRule;
       if (previous == position) continue;  // a second conclusion about the same name
-      if (Links[position - 1].Name == NoName) {
-        Links[position - 1].Name = number;
-      } else {
-        AddFurtherLink(position, number);
-      }
-      if (previous) {
-        *LinkOf(previous, number) = position;
-      } else {
+      if (Links[position - 1].Name == NoName) Links[position - 1].Name = number;
+      if (!previous) {
         Names[number].FirstRule = position;
+      } else if (Links[previous - 1].Name == number) {
+        Links[previous - 1].Next = position;
+      } else {
+        AddFurtherLink(previous, number, position);
       }
       Names[number].LastRule = position;
     }
@@ -387,6 +389,8 @@ Rule* RuleConcluding(std::string_view name, Rule* start) {
   std::uint32_t next;
   if (entry.FirstRule >= position) {
     next = entry.FirstRule;
+  } else if (entry.LastRule == position) {
+    next = position;
   } else if (const std::uint32_t* after = index.LinkOf(position - 1, number)) {
     next = *after;  // the solver's step: from the rule after a candidate
   } else if (index.LinkOf(position, number)) {
