@@ -63,12 +63,10 @@ void FireRuleFor(Rule* rule, Attribute* attr) {
   auto* fired = new FiredRule;
   fired->Init(rule->Number);
   FiredList.Append(fired);
-  const NodeList& conclusions = rule->Conclusions;
-  for (ListNode* n = conclusions.First(); n; n = conclusions.Next(n)) {
-    auto* conclusion = static_cast<Clause*>(n);
+  kb_index::ForEachClause(rule->Conclusions, [&](const Clause* conclusion) {
     AssertValueOf(attr && IsAbout(*conclusion, *attr) ? attr : FindAttribute(conclusion->GetAttrName(), true),
                   conclusion->GetValue());
-  }
+  });
 }
 
 }  // namespace

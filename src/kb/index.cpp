@@ -273,11 +273,10 @@ struct Index {
       OddPositions.emplace(rule, position);
       OddFirst.try_emplace(rule->Number, position);
     }
-    const NodeList& conclusions = rule->Conclusions;
-    for (ListNode* n = conclusions.First(); n; n = conclusions.Next(n)) {
-      const std::uint32_t number = NameNumber(static_cast<Clause*>(n)->AttrName);
+    ForEachClause(rule->Conclusions, [&](const Clause* conclusion) {
+      const std::uint32_t number = NameNumber(conclusion->AttrName);
       const std::uint32_t previous = Names[number].LastRule;
-      if (previous == position) continue;  // a second conclusion about the same name
+      if (previous == position) return;  // a second conclusion about the same name
       if (Links[position - 1].Name == NoName) Links[position - 1].Name = number;
       if (!previous) {
         Names[number].FirstRule = position;
@@ -287,7 +286,7 @@ struct Index {
         AddFurtherLink(previous, number, position);
       }
       Names[number].LastRule = position;
-    }
+    });
   }
 
   std::uint32_t PositionOf(const Rule* rule) const {
@@ -369,6 +368,11 @@ void LegalValuesEmptied(const NodeList& legalValues) { TheIndex().Sets.erase(&le
 
 void ConsultationReset() {
   std::erase_if(TheIndex().Sets, [](const auto& entry) { return entry.second.OfValues; });
+}
+
+void WillFind(std::string_view name) {
+  const SlotTable<NameSlot>& slots = TheIndex().NameSlots;
+  if (slots.Count) __builtin_prefetch(&slots.Slots[(HashOf(name) >> 32) & (slots.Count - 1)]);
 }
 
 Attribute* AttributeNamed(std::string_view name) {

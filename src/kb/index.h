@@ -29,6 +29,26 @@ void LegalValueAdded(const NodeList& legalValues, TextItem* item);
 void LegalValuesEmptied(const NodeList& legalValues);
 void ConsultationReset();
 
+// Name is to be looked up soon: its place in the table of names is fetched meanwhile, so
+// that a walk through many names waits for the memory of more than one at a time.
+void WillFind(std::string_view name);
+// Calls Action for each clause of Clauses, first to last; along a long list, the names
+// of the clauses a few places ahead are fetched meanwhile.
+template <typename Action>
+void ForEachClause(const NodeList& clauses, Action action) {
+  constexpr int Lead = 8;
+  ListNode* ahead = clauses.Count > Lead ? clauses.First() : nullptr;
+  for (int i = 0; i < Lead && ahead; ++i, ahead = clauses.Next(ahead))
+    WillFind(static_cast<const Clause*>(ahead)->NameView());
+  for (ListNode* n = clauses.First(); n; n = clauses.Next(n)) {
+    if (ahead) {
+      WillFind(static_cast<const Clause*>(ahead)->NameView());
+      ahead = clauses.Next(ahead);
+    }
+    action(static_cast<Clause*>(n));
+  }
+}
+
 // The first attribute of AttributeList named Name; none when there is none.
 Attribute* AttributeNamed(std::string_view name);
 // The first rule from Start onwards (in RuleList order) with a conclusion about Name.
