@@ -66,13 +66,19 @@ void NoteHostMemoryRefused(bool refused) { HostRefused = refused; }
 // (the tick handler, the one piece of the program that runs on another flow, allocates
 // nothing), so these services do without the machine lock. A knowledge base of a million
 // rules takes some fifteen million blocks, and the lock would cost more than the heap.
+namespace {
+
+[[noreturn, gnu::noinline]] void HeapExhausted(const Heap& heap, std::size_t size) {
+  NoteHostMemoryRefused(heap.Limit == 0 || (size <= heap.Limit && heap.BytesInUse() <= heap.Limit - size));
+  Halt(HeapExhaustedExitCode);
+}
+
+}  // namespace
+
 void* HeapAlloc(std::size_t size) {
   Heap& heap = TheMachine().ProgramHeap;
   void* block = heap.Allocate(size);
-  if (!block) {
-    NoteHostMemoryRefused(heap.Limit == 0 || (size <= heap.Limit && heap.BytesInUse() <= heap.Limit - size));
-    Halt(HeapExhaustedExitCode);
-  }
+  if (!block) HeapExhausted(heap, size);
   return block;
 }
 

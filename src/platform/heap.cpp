@@ -218,7 +218,9 @@ struct Heap::Parts {
     return c;
   }
 
-  void* TakeSlot(std::size_t size) {
+  // The chunk that serves blocks of Size next, made when none has room; none when the
+  // host refuses memory.
+  [[gnu::noinline]] Chunk* ChunkWithRoom(std::size_t size) {
     std::vector<Chunk*>& room = WithRoom[size];
     if (room.empty()) {
       Chunk* c = NewChunk(size);
@@ -226,7 +228,13 @@ struct Heap::Parts {
       c->Partial = true;
       room.push_back(c);
     }
-    Chunk* c = room.back();
+    return room.back();
+  }
+
+  void* TakeSlot(std::size_t size) {
+    std::vector<Chunk*>& room = WithRoom[size];
+    Chunk* c = room.empty() ? ChunkWithRoom(size) : room.back();
+    if (!c) return nullptr;
     while (c->InUse[c->Hint] == ~std::uint64_t{0}) ++c->Hint;
     std::uint64_t& word = c->InUse[c->Hint];
     const int bit = std::countr_one(word);
@@ -270,22 +278,26 @@ Heap::~Heap() {
   delete P;
 }
 
-void* Heap::Allocate(std::size_t size) {
-  if (Limit != 0 && (size > Limit || InUse > Limit - size)) return nullptr;
-  void* block;
-  if (size <= SmallBlockMax) {
-    block = P->TakeSlot(size);
-  } else {
-    block = std::malloc(size);
-    if (block) {
-      try {
-        P->Large.emplace(block, size);
-      } catch (const std::bad_alloc&) {
-        std::free(block);
-        block = nullptr;
-      }
+namespace {
+
+[[gnu::noinline]] void* AllocateLarge(std::unordered_map<void*, std::size_t>& large, std::size_t size) {
+  void* block = std::malloc(size);
+  if (block) {
+    try {
+      large.emplace(block, size);
+    } catch (const std::bad_alloc&) {
+      std::free(block);
+      block = nullptr;
     }
   }
+  return block;
+}
+
+}  // namespace
+
+void* Heap::Allocate(std::size_t size) {
+  if (Limit != 0 && (size > Limit || InUse > Limit - size)) return nullptr;
+  void* block = size <= SmallBlockMax ? P->TakeSlot(size) : AllocateLarge(P->Large, size);
   if (!block) return nullptr;
   InUse += size;
   ++Blocks;

@@ -105,7 +105,8 @@ constexpr RunEndTables RunEnds;
 std::uint8_t* BufferOf(TextFile& f) { return f.Buffer ? f.Buffer : f.Small; }
 std::size_t SizeOf(TextFile& f) { return f.Buffer ? f.BufferSize : sizeof f.Small; }
 
-int PeekByte(TextFile& f) {
+// PeekByte where the buffer holds no byte to give now, or the byte is character 26.
+[[gnu::noinline]] int PeekByteRefilling(TextFile& f) {
   if (f.AtEnd) return -1;
   if (f.Position == f.Filled) {
     if (!f.Begun) {
@@ -125,6 +126,14 @@ int PeekByte(TextFile& f) {
     return -1;
   }
   return c;
+}
+
+int PeekByte(TextFile& f) {
+  if (!f.AtEnd && f.Position < f.Filled) {
+    const int c = BufferOf(f)[f.Position];
+    if (c != EndOfFileChar) return c;
+  }
+  return PeekByteRefilling(f);
 }
 
 int TakeByte(TextFile& f) {
