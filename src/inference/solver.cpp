@@ -108,6 +108,8 @@ void Solve(const Text& name, std::int32_t askingRule) {
       AskAndAssert(nameAt(level), level == 0 ? askingRule : goals[level - 1].Candidate->Number);
     } else if (step == NextPremise) {
       if (goal.Premise) {
+        if (const ListNode* next = goal.Candidate->Premises.Next(goal.Premise))
+          kb_index::WillFind(static_cast<const Clause*>(next)->NameView());  // while this one is settled
         const Text premiseName = PremiseOf(goal)->GetAttrName();
         solved = FindAttribute(premiseName, true);
         if (solved->Traced) {
