@@ -110,13 +110,16 @@ void Solve(const Text& name, std::int32_t askingRule) {
       if (goal.Premise) {
         if (const ListNode* next = goal.Candidate->Premises.Next(goal.Premise))
           kb_index::WillFind(static_cast<const Clause*>(next)->NameView());  // while this one is settled
-        const Text premiseName = PremiseOf(goal)->GetAttrName();
-        solved = FindAttribute(premiseName, true);
+        Rule* firstConcluding = nullptr;
+        const bool known = goal.Premise == goal.Candidate->Premises.First() &&
+                           kb_index::FirstPremise(goal.Candidate, solved, firstConcluding);
+        if (!known) solved = FindAttribute(PremiseOf(goal)->GetAttrName(), true);
         if (solved->Traced) {
           step = PremiseSolved;  // solved already, or being solved further up
         } else {
           solved->Traced = 1;  // on with its own rules
-          goals.Push({solved, FindRuleConcluding(premiseName, FirstRule()), nullptr});
+          if (!known) firstConcluding = FindRuleConcluding(PremiseOf(goal)->GetAttrName(), FirstRule());
+          goals.Push({solved, firstConcluding, nullptr});
           step = NextCandidate;
         }
         continue;

@@ -179,13 +179,15 @@ struct ValueSet {
 struct Index {
   GrowingArray<Name> Names;
   SlotTable<NameSlot> NameSlots;
-  // The texts of the names that only a conclusion carries (only lists made by hand have
-  // them: the reader creates the attribute of every name it reads).
+  // The texts of the names that only a clause carries (only lists made by hand have them:
+  // the reader creates the attribute of every name it reads).
   std::unordered_map<std::uint32_t, HeapText> ConclusionOnly;
 
-  // By position from 1: the rule and its first conclusion's link.
+  // By position from 1: the rule, its first conclusion's link, and the name of its first
+  // premise (NoName: none).
   GrowingArray<Rule*> Rules;
   GrowingArray<Link> Links;
+  GrowingArray<std::uint32_t> FirstPremises;
   SlotTable<FurtherLink> Further;
   // Rules whose number is not their position (only lists made by hand have them): their
   // positions, and the first position of each such number.
@@ -200,6 +202,7 @@ struct Index {
     ConclusionOnly.clear();
     Rules.Release();
     Links.Release();
+    FirstPremises.Release();
     Further.Release();
     OddPositions.clear();
     OddFirst.clear();
@@ -269,6 +272,8 @@ struct Index {
     const auto position = static_cast<std::uint32_t>(Rules.Size() + 1);
     Rules.Push(rule);
     Links.Push({NoName, 0});
+    const ListNode* premise = rule->Premises.First();
+    FirstPremises.Push(premise ? NameNumber(static_cast<const Clause*>(premise)->AttrName) : NoName);
     if (rule->Number != static_cast<std::int64_t>(position)) {
       OddPositions.emplace(rule, position);
       OddFirst.try_emplace(rule->Number, position);
@@ -404,6 +409,17 @@ Rule* RuleConcluding(std::string_view name, Rule* start) {
     while (next < position) next = *index.LinkOf(next, number);
   }
   return index.Rules[next - 1];
+}
+
+bool FirstPremise(const Rule* rule, Attribute*& attribute, Rule*& firstConcluding) {
+  Index& index = TheIndex();
+  const std::uint32_t position = index.PositionOf(rule);
+  if (!position || index.FirstPremises[position - 1] == NoName) return false;
+  const Name& entry = index.Names[index.FirstPremises[position - 1]];
+  if (!entry.Attr) return false;
+  attribute = entry.Attr;
+  firstConcluding = entry.FirstRule ? index.Rules[entry.FirstRule - 1] : nullptr;
+  return true;
 }
 
 Rule* RuleNumbered(std::int32_t number) {

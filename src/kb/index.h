@@ -55,6 +55,11 @@ Attribute* AttributeNamed(std::string_view name);
 // From the first rule, or from the one after a rule that concludes Name, it takes
 // constant time; from anywhere else, a step for each rule concluding Name before Start.
 Rule* RuleConcluding(std::string_view name, Rule* start);
+// The attribute of Rule's first premise and the first rule concluding its name, as
+// AttributeNamed and RuleConcluding from the first rule give them, without a look-up by
+// name: a chain of rules is walked down without one. False when Rule has no premise or
+// no attribute carries its name.
+bool FirstPremise(const Rule* rule, Attribute*& attribute, Rule*& firstConcluding);
 // The first rule of RuleList that carries Number.
 Rule* RuleNumbered(std::int32_t number);
 // The first item of List (an attribute's Values or LegalValues) that holds Value.
