@@ -44,6 +44,16 @@ using GoalStack = GrowingArray<Goal>;
 
 const Clause* PremiseOf(const Goal& goal) { return static_cast<const Clause*>(goal.Premise); }
 
+// The name of the premise a few places after Goal's is fetched while those before it are
+// settled: a rule of many premises waits for one name at a time no more.
+void PrefetchPremiseAhead(const Goal& goal) {
+  constexpr int Lead = 4;
+  const NodeList& premises = goal.Candidate->Premises;
+  const ListNode* ahead = goal.Premise;
+  for (int i = 0; i < Lead && ahead; ++i) ahead = premises.Next(const_cast<ListNode*>(ahead));
+  if (ahead) kb_index::WillFind(static_cast<const Clause*>(ahead)->NameView());
+}
+
 void AssertValueOf(Attribute* attr, const Text& value) {
   attr->Traced = 1;
   // What HasValue would find: the attribute is at hand already.
@@ -108,8 +118,7 @@ void Solve(const Text& name, std::int32_t askingRule) {
       AskAndAssert(nameAt(level), level == 0 ? askingRule : goals[level - 1].Candidate->Number);
     } else if (step == NextPremise) {
       if (goal.Premise) {
-        if (const ListNode* next = goal.Candidate->Premises.Next(goal.Premise))
-          kb_index::WillFind(static_cast<const Clause*>(next)->NameView());  // while this one is settled
+        PrefetchPremiseAhead(goal);
         Rule* firstConcluding = nullptr;
         const bool known = goal.Premise == goal.Candidate->Premises.First() &&
                            kb_index::FirstPremise(goal.Candidate, solved, firstConcluding);
