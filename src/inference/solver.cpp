@@ -163,7 +163,10 @@ void AssertValue(const Text& name, const Text& value) { AssertValueOf(FindAttrib
 Rule* RuleNumbered(std::int32_t number) { return kb_index::RuleNumbered(number); }
 
 void ResetConsultation() {
-  AttributeList.ForEach([](ListNode* n) { n->Done(0); });
+  AttributeList.ForEach([](ListNode* n) {
+    auto* attr = static_cast<Attribute*>(n);
+    if (attr->Traced || !attr->Values.IsEmpty()) attr->Done(0);  // the others hold nothing to reset
+  });
   kb_index::ConsultationReset();
   // From the front: each removal is one step.
   while (!FiredList.IsEmpty()) {
