@@ -44,19 +44,15 @@ struct Options {
   std::vector<std::string> Files;
 };
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "quimbrel-kb check: %s\ntry 'quimbrel-kb check --help'\n", message.c_str());
-  return UsageExitCode;
-}
+int UsageError(const std::string& message) { return ::UsageError("check", message); }
 
 // The options, or the exit code that ends the command before it begins.
 std::variant<Options, int> ParseOptions(int argc, char** argv) {
   Options options;
   Arguments args(argc, argv);
   while (!args.Done() && args.Error.empty()) {
-    if (args.Flag("--help") || args.Flag("-h")) {
-      std::fputs(Help, stdout);
-      std::fputs(SharedExitCodesHelp, stdout);
+    if (args.Help()) {
+      ShowHelp(Help);
       return 0;
     } else if (args.Flag("--strict")) {
       options.Strict = true;

@@ -57,10 +57,7 @@ struct ExploreOptions {
   WalkBounds Bounds;
 };
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "quimbrel-kb explore: %s\ntry 'quimbrel-kb explore --help'\n", message.c_str());
-  return UsageExitCode;
-}
+int UsageError(const std::string& message) { return ::UsageError("explore", message); }
 
 // A number from Least, written in digits only, or none.
 std::optional<double> NumberAtLeast(const std::string& text, double least, bool whole) {
@@ -80,8 +77,8 @@ std::variant<ExploreOptions, int> ParseOptions(int argc, char** argv) {
   std::string format = "text";
   while (!args.Done() && args.Error.empty()) {
     std::optional<std::string> value;
-    if (args.Flag("--help") || args.Flag("-h")) {
-      std::fputs(Help, stdout);
+    if (args.Help()) {
+      ShowHelp(Help);
       return 0;
     } else if ((value = args.Option("--cases"))) {
       o.Cases = *value;

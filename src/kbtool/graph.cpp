@@ -36,10 +36,7 @@ constexpr const char* Help =
     "  1  the rule file cannot be used: its errors go to standard error\n"
     "  2  usage, or a file that cannot be read\n";
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "quimbrel-kb graph: %s\ntry 'quimbrel-kb graph --help'\n", message.c_str());
-  return UsageExitCode;
-}
+int UsageError(const std::string& message) { return ::UsageError("graph", message); }
 
 struct Options {
   bool Tree = false;
@@ -54,9 +51,8 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   std::vector<std::string> files;
   Arguments args(argc, argv);
   while (!args.Done() && args.Error.empty()) {
-    if (args.Flag("--help") || args.Flag("-h")) {
-      std::fputs(Help, stdout);
-      std::fputs(SharedExitCodesHelp, stdout);
+    if (args.Help()) {
+      ShowHelp(Help);
       return 0;
     } else if (std::optional<std::string> format = args.Option("--format")) {
       if (*format != "dot" && *format != "text") return UsageError("--format is dot or text, not '" + *format + "'");

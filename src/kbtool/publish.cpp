@@ -43,10 +43,7 @@ int Fail(const std::string& message) {
   return UsageExitCode;
 }
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "quimbrel-kb publish: %s\ntry 'quimbrel-kb publish --help'\n", message.c_str());
-  return UsageExitCode;
-}
+int UsageError(const std::string& message) { return ::UsageError("publish", message); }
 
 struct Options {
   std::string File, Output, Template;
@@ -58,9 +55,8 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   std::vector<std::string> files;
   Arguments args(argc, argv);
   while (!args.Done() && args.Error.empty()) {
-    if (args.Flag("--help") || args.Flag("-h")) {
-      std::fputs(Help, stdout);
-      std::fputs(SharedExitCodesHelp, stdout);
+    if (args.Help()) {
+      ShowHelp(Help);
       return 0;
     } else if (std::optional<std::string> output = args.Option("--output")) {
       options.Output = *output;

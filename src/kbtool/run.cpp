@@ -74,11 +74,7 @@ void Complain(const std::string& message) {
   std::fprintf(stderr, "quimbrel-kb run: %s\n", message.c_str());
 }
 
-int UsageError(const std::string& message) {
-  Complain(message);
-  std::fputs("try 'quimbrel-kb run --help'\n", stderr);
-  return UsageExitCode;
-}
+int UsageError(const std::string& message) { return ::UsageError("run", message); }
 
 std::optional<Answer> AnswerArgument(const std::string& option, const std::string& text) {
   std::optional<Answer> answer = ParseAnswer(HostToCp437(text));
@@ -92,9 +88,8 @@ std::variant<RunOptions, int> ParseOptions(int argc, char** argv) {
   Arguments args(argc, argv);
   std::vector<std::string> files;
   while (!args.Done() && args.Error.empty()) {
-    if (args.Flag("--help") || args.Flag("-h")) {
-      std::fputs(Help, stdout);
-      std::fputs(SharedExitCodesHelp, stdout);
+    if (args.Help()) {
+      ShowHelp(Help);
       return 0;
     } else if (std::optional<std::string> path = args.Option("--answers")) {
       AnswersFile answers = ReadAnswersFile(*path);

@@ -64,10 +64,7 @@ struct TestOptions {
   bool Update = false, Coverage = false;
 };
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "quimbrel-kb test: %s\ntry 'quimbrel-kb test --help'\n", message.c_str());
-  return UsageExitCode;
-}
+int UsageError(const std::string& message) { return ::UsageError("test", message); }
 
 std::optional<int> JobCount(const std::string& text) {
   if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -82,9 +79,8 @@ std::variant<TestOptions, int> ParseOptions(int argc, char** argv) {
   std::vector<std::string> operands;
   while (!args.Done() && args.Error.empty()) {
     std::optional<std::string> jobs;
-    if (args.Flag("--help") || args.Flag("-h")) {
-      std::fputs(Help, stdout);
-      std::fputs(SharedExitCodesHelp, stdout);
+    if (args.Help()) {
+      ShowHelp(Help);
       return 0;
     } else if ((jobs = args.Option("-j")) || (jobs = args.Option("--jobs"))) {
       std::optional<int> count = JobCount(*jobs);

@@ -1,5 +1,9 @@
 #include "kbtool/common/arguments.h"
 
+#include <cstdio>
+
+#include "kbtool/common/exit_codes.h"
+
 bool Arguments::Flag(std::string_view name) {
   if (Done() || Items[At] != name) return false;
   ++At;
@@ -25,3 +29,15 @@ std::optional<std::string> Arguments::Option(std::string_view name) {
 }
 
 bool Arguments::IsOption() const { return !Done() && Items[At].size() > 1 && Items[At][0] == '-'; }
+
+void ShowHelp(const char* help) {
+  std::fputs(help, stdout);
+  std::fputs(SharedExitCodesHelp, stdout);
+}
+
+int UsageError(std::string_view command, const std::string& message) {
+  const std::string name(command);
+  std::fprintf(stderr, "quimbrel-kb %s: %s\ntry 'quimbrel-kb %s --help'\n", name.c_str(),
+               message.c_str(), name.c_str());
+  return UsageExitCode;
+}

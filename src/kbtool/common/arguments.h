@@ -15,6 +15,8 @@ class Arguments {
   bool Done() const { return At >= Items.size() || !Error.empty(); }
   // Takes the current argument when it is the flag Name.
   bool Flag(std::string_view name);
+  // Takes "--help" or "-h".
+  bool Help() { return Flag("--help") || Flag("-h"); }
   // Takes the current argument and its value when it is the option Name; a missing value
   // sets Error.
   std::optional<std::string> Option(std::string_view name);
@@ -29,3 +31,9 @@ class Arguments {
   std::vector<std::string> Items;
   std::size_t At = 0;
 };
+
+// A subcommand's help on standard output, ending with the exit codes that all share.
+void ShowHelp(const char* help);
+// A usage error of the subcommand Command on standard error, with a pointer to its help;
+// gives the exit code of usage errors.
+int UsageError(std::string_view command, const std::string& message);
