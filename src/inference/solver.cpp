@@ -49,8 +49,8 @@ const Clause* PremiseOf(const Goal& goal) { return static_cast<const Clause*>(go
 void PrefetchPremiseAhead(const Goal& goal) {
   constexpr int Lead = 4;
   const NodeList& premises = goal.Candidate->Premises;
-  const ListNode* ahead = goal.Premise;
-  for (int i = 0; i < Lead && ahead; ++i) ahead = premises.Next(const_cast<ListNode*>(ahead));
+  ListNode* ahead = goal.Premise;
+  for (int i = 0; i < Lead && ahead; ++i) ahead = premises.Next(ahead);
   if (ahead) kb_index::WillFind(static_cast<const Clause*>(ahead)->NameView());
 }
 
@@ -65,7 +65,8 @@ void AssertValueOf(Attribute* attr, const Text& value) {
 }
 
 bool IsAbout(const Clause& clause, const Attribute& attr) {
-  return clause.AttrName[0] == attr.Name[0] && std::memcmp(clause.AttrName + 1, attr.Name + 1, attr.Name[0]) == 0;
+  return clause.AttrName && attr.Name && clause.AttrName[0] == attr.Name[0] &&
+         std::memcmp(clause.AttrName + 1, attr.Name + 1, attr.Name[0]) == 0;
 }
 
 // FireRule for the goal of Attr: a conclusion about it needs no look-up.

@@ -62,10 +62,6 @@ bool HostRefused = false;
 bool HostMemoryRefused() { return HostRefused; }
 void NoteHostMemoryRefused(bool refused) { HostRefused = refused; }
 
-// The heap is the program flow's alone: no back end touches it while the program runs
-// (the tick handler, the one piece of the program that runs on another flow, allocates
-// nothing), so these services do without the machine lock. A knowledge base of a million
-// rules takes some fifteen million blocks, and the lock would cost more than the heap.
 namespace {
 
 [[noreturn, gnu::noinline]] void HeapExhausted(const Heap& heap, std::size_t size) {
@@ -75,6 +71,10 @@ namespace {
 
 }  // namespace
 
+// The heap is the program flow's alone: no back end touches it while the program runs
+// (the tick handler, the one piece of the program that runs on another flow, allocates
+// nothing), so these services do without the machine lock. A knowledge base of a million
+// rules takes some fifteen million blocks, and the lock would cost more than the heap.
 void* HeapAlloc(std::size_t size) {
   Heap& heap = TheMachine().ProgramHeap;
   void* block = heap.Allocate(size);
