@@ -100,8 +100,10 @@ struct Heap::Parts {
     std::vector<std::uint64_t> InUse;  // a bit a slot; the bits past the last slot are set
   };
 
-  // For each block size, the chunks with a free slot; the last one serves next.
+  // For each block size, the chunks with a free slot; the last one serves next, and
+  // Serving holds it (none when there is none) so that a block is one look-up away.
   std::vector<Chunk*> WithRoom[SmallBlockMax + 1];
+  Chunk* Serving[SmallBlockMax + 1] = {};
   std::vector<Chunk*> Chunks;
   std::vector<std::uint8_t*> Regions;
   std::uint8_t* NextChunk = nullptr;  // in the last region
@@ -228,13 +230,12 @@ struct Heap::Parts {
       c->Partial = true;
       room.push_back(c);
     }
-    return room.back();
+    return Serving[size] = room.back();
   }
 
   void* TakeSlot(std::size_t size) {
-    std::vector<Chunk*>& room = WithRoom[size];
-    Chunk* c = room.empty() ? ChunkWithRoom(size) : room.back();
-    if (!c) return nullptr;
+    Chunk* c = Serving[size];
+    if (!c && !(c = ChunkWithRoom(size))) return nullptr;
     while (c->InUse[c->Hint] == ~std::uint64_t{0}) ++c->Hint;
     std::uint64_t& word = c->InUse[c->Hint];
     const int bit = std::countr_one(word);
@@ -242,7 +243,9 @@ struct Heap::Parts {
     const std::uint32_t slot = c->Hint * 64 + static_cast<std::uint32_t>(bit);
     if (++c->Used == c->Slots) {
       c->Partial = false;
+      std::vector<Chunk*>& room = WithRoom[size];
       room.pop_back();
+      Serving[size] = room.empty() ? nullptr : room.back();
     }
     std::uint8_t* block = c->Base + std::size_t{slot} * c->Stride;
     Unpoison(block, size);
@@ -265,6 +268,7 @@ struct Heap::Parts {
     if (c->Used-- == c->Slots) {
       c->Partial = true;
       WithRoom[c->Size].push_back(c);
+      Serving[c->Size] = c;
     }
     Poison(block, c->Stride);
     return true;
