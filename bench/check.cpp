@@ -1,5 +1,5 @@
 // quimbrel-kb check on large knowledge bases: a whole check of generated rule files
-// (loading included), and the analyses alone on knowledge bases built in memory, so that
+// (loading included), and the analyses alone on knowledge bases loaded beforehand, so that
 // their growth shows apart from the reader's.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "kbtool/check/checks.h"
@@ -40,80 +39,36 @@ void CheckGeneratedFile(benchmark::State& state) {
   state.counters["rules_per_second"] = benchmark::Counter(rules, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// A name or value: a prefix and a number.
-std::string Numbered(const char* prefix, int n) {
-  std::string s = prefix;
-  s += std::to_string(n);
+// Rule i derives c<i> from c<i+1>: one long chain from the goal c0 to an asked attribute.
+std::string Chain(int rules) {
+  std::string s = "goal (c0)\n";
+  for (int i = 0; i < rules; ++i)
+    s += "if c" + std::to_string(i + 1) + " = yes then c" + std::to_string(i) + " = yes.\n";
   return s;
 }
 
-// A knowledge base built as the copy of a loaded one would be.
-class Builder {
- public:
-  KbCopy Kb;
-
-  ClauseCopy Clause(const std::string& name, const std::string& value, std::int32_t line) {
-    auto [it, fresh] = Kb.AttributeByName.emplace(name, static_cast<int>(Kb.Attributes.size()));
-    if (fresh) Kb.Attributes.push_back({.Name = name});
-    AttributeCopy& attribute = Kb.Attributes[it->second];
-    auto [pair, first] = Pairs.emplace(std::to_string(it->second) + "\n" + value, Kb.Pairs);
-    if (first) {
-      ++Kb.Pairs;
-      attribute.LegalValues.push_back(value);
-    }
-    ClauseCopy c{.Name = name, .Value = value, .Attribute = it->second, .Pair = pair->second};
-    c.Trace.NameAt = c.Trace.ValueAt = {line, 4};
-    return c;
-  }
-
-  void Rule(std::vector<ClauseCopy> premises, ClauseCopy conclusion) {
-    const int index = static_cast<int>(Kb.Rules.size());
-    AttributeCopy& concluded = Kb.Attributes[conclusion.Attribute];
-    concluded.Concluded = true;
-    concluded.ConcludedBy.push_back(index);
-    Kb.Rules.push_back({.Number = index + 1, .At = {index + 2, 1}, .Premises = std::move(premises),
-                        .Conclusions = {std::move(conclusion)}});
-  }
-
-  KbCopy WithGoal(const std::string& goal) {
-    Kb.Goal = goal;
-    Kb.GoalAttribute = Kb.AttributeByName.at(goal);
-    return std::move(Kb);
-  }
-
- private:
-  std::unordered_map<std::string, int> Pairs;
-};
-
-// Rule i derives c<i> from c<i+1>: one long chain from the goal c0 to an asked attribute.
-KbCopy Chain(int rules) {
-  Builder b;
-  for (int i = 0; i < rules; ++i) {
-    ClauseCopy premise = b.Clause(Numbered("c", i + 1), "yes", i + 2);
-    b.Rule({premise}, b.Clause(Numbered("c", i), "yes", i + 2));
-  }
-  return b.WithGoal("c0");
-}
-
 // Every rule concludes the goal from an attribute of its own and one that all share.
-KbCopy Fan(int rules) {
-  Builder b;
-  for (int i = 0; i < rules; ++i) {
-    std::vector<ClauseCopy> premises = {b.Clause("shared", Numbered("v", i % 3), i + 2),
-                                        b.Clause(Numbered("a", i), "yes", i + 2)};
-    b.Rule(std::move(premises), b.Clause("goal", Numbered("g", i), i + 2));
-  }
-  return b.WithGoal("goal");
+std::string Fan(int rules) {
+  std::string s = "goal (goal)\n";
+  for (int i = 0; i < rules; ++i)
+    s += "if shared = v" + std::to_string(i % 3) + " & a" + std::to_string(i) + " = yes then goal = g" +
+         std::to_string(i) + ".\n";
+  return s;
 }
 
-template <KbCopy (*Shape)(int)>
+// The rules' checks alone, on a knowledge base loaded once.
+template <std::string (*Shape)(int)>
 void CheckRulesOf(benchmark::State& state) {
   const int rules = static_cast<int>(state.range(0));
-  const KbCopy kb = Shape(rules);
+  std::string pattern = (std::filesystem::temp_directory_path() / "quimbrel-bench-XXXXXX").string();
+  const std::string dir = mkdtemp(pattern.data());
+  std::ofstream(dir + "/rules.rules", std::ios::binary) << Shape(rules);
+  const TracedLoad load(dir + "/rules.rules");
+  std::filesystem::remove_all(dir);
   std::size_t findings = 0;
   for (auto _ : state) {
     FileFindings found;
-    CheckRules(kb, found);
+    CheckRules(load.Kb, found);
     findings = found.Found.size();
   }
   state.counters["findings"] = static_cast<double>(findings);

@@ -92,10 +92,8 @@ int GraphCommand(int argc, char** argv) {
   }
   int from = -1;
   if (options.From) {
-    const auto it = load.Kb.AttributeByName.find(HostToCp437(*options.From));
-    if (it == load.Kb.AttributeByName.end())
-      return UsageError("--from: " + options.File + " has no attribute '" + *options.From + "'");
-    from = it->second;
+    from = load.Kb.IndexOf(HostToCp437(*options.From));
+    if (from < 0) return UsageError("--from: " + options.File + " has no attribute '" + *options.From + "'");
   }
   if (options.Tree) {
     WriteTree(load.Kb, from, stdout);

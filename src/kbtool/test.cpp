@@ -127,7 +127,7 @@ void ReportCoverage(const KbCopy& kb, const std::vector<CaseResult>& results) {
                         std::to_string(rule.At.Line));
   for (const AttributeCopy& a : kb.Attributes) {
     if (a.Concluded && !asked.count(a.Name)) continue;
-    for (const std::string& v : a.LegalValues) {
+    for (const KeptText& v : a.LegalValues) {
       ++values;
       if (answered.count({a.Name, v}))
         ++given;

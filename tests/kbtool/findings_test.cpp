@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,32 @@ TEST(Findings, OrderedByPositionWithEachNoteKeptWithItsFinding) {
   EXPECT_EQ(findings.Found[1].Code, "c");
   EXPECT_EQ(findings.Found[2].Code, "b");
   EXPECT_EQ(findings.Count(Severity::Warning), 2);
+}
+
+TEST(Findings, OrderedByPositionAndOtherwiseInTheOrderTheyCame) {
+  struct Row {
+    const char* Name;
+    std::vector<int> Lines;  // of the findings, as added
+  };
+  const Row rows[] = {
+      {"in order", {1, 2, 3}},
+      {"backwards", {5, 4, 3, 2, 1}},
+      {"one cycle", {3, 1, 2}},
+      {"several cycles and ties", {2, 1, 2, 1, 3, 3, 1, 4, 0}},
+      {"ties only", {2, 2, 1, 1}},
+  };
+  for (const Row& row : rows) {
+    FileFindings findings;
+    std::map<int, int> before;  // findings on each line so far
+    for (int line : row.Lines)
+      findings.Add({line, 1}, Severity::Warning, "x", std::to_string(line) + "." + std::to_string(before[line]++));
+    findings.Sort();
+    std::vector<std::string> got, wanted;
+    for (const Finding& f : findings.Found) got.push_back(f.Message);
+    for (const auto& [line, count] : before)
+      for (int i = 0; i < count; ++i) wanted.push_back(std::to_string(line) + "." + std::to_string(i));
+    EXPECT_EQ(got, wanted) << row.Name;
+  }
 }
 
 TEST(Findings, JsonStringsEscapeWhatJsonNeeds) {

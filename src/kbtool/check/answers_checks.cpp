@@ -75,7 +75,7 @@ void CheckClauses(const KbCopy& kb, FileFindings& findings) {
       if (!c.Unlisted || kb.ConcludedPairs[c.Pair]) continue;
       // A menu is read by people; a longer list is data, and its search would cost more than it tells.
       constexpr std::size_t MenuSized = 100;
-      const std::string hint = attribute.LegalValues.size() > MenuSized ? "" : DidYouMean(c.Value, attribute.LegalValues);
+      const std::string hint = attribute.LegalValues.size() > MenuSized ? "" : DidYouMean(c.Value, std::vector<std::string>(attribute.LegalValues.begin(), attribute.LegalValues.end()));
       Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "unlisted-value",
                                 Quoted(c.Value) + " is not among the answers listed for " + Quoted(attribute.Name) +
                                     hint + ": rule " + std::to_string(r.Number) + " never holds");
@@ -137,7 +137,7 @@ std::string AnswersStatement(const AttributeCopy& attribute) {
 }
 
 void CheckFillers(const KbCopy& kb, const std::vector<bool>& fillerRules, FileFindings& findings) {
-  std::vector<std::string> suggested(kb.Attributes.size());  // each attribute's statement, once
+  std::unordered_map<int, std::string> suggested;  // each attribute's statement, once
   for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
     if (!fillerRules[i]) continue;
     // The values, attribute by attribute in the order of the premises.

@@ -34,7 +34,7 @@ std::vector<ShownPart> PartsOf(const LoadTrace& trace, const KbCopy& kb) {
     const AttributeCopy* attr = kb.Find(prompt.Name);
     const bool shown = attr && attr->HasPrompt && attr->PromptAt.Line == prompt.At.Line &&
                        attr->PromptAt.Column == prompt.At.Column;
-    if (shown && attr->Prompt.find(StandInChar) != std::string::npos) {
+    if (shown && attr->Prompt.View().find(StandInChar) != std::string::npos) {
       parts.push_back({prompt.At, "the question for " + Quoted(prompt.Name), attr->Prompt + "?"});
     } else {
       parts.push_back({prompt.At, "the name", prompt.Name});

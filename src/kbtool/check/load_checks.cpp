@@ -186,9 +186,10 @@ void AddValueFullStop(const LoadTrace& trace, const SkippedRun& run, FileFinding
   const RuleTrace& rule = trace.Rules[run.AfterRule];
   // The value as the reader kept it: from its first word to the full stop, on one line.
   std::string value;
-  if (!rule.Conclusions.empty() && rule.Conclusions.back().ValueAt.Line == rule.End.Line &&
-      rule.Conclusions.back().ValueAt.Column < rule.End.Column) {
-    const std::int32_t from = rule.Conclusions.back().ValueAt.Column;
+  const ClauseTrace* last =
+      rule.Conclusions ? &trace.Clauses[rule.FirstClause + rule.Premises + rule.Conclusions - 1] : nullptr;
+  if (last && last->ValueAt.Line == rule.End.Line && last->ValueAt.Column < rule.End.Column) {
+    const std::int32_t from = last->ValueAt.Column;
     value = " after " + Quoted(trace.Lines[rule.End.Line - 1].substr(from - 1, rule.End.Column - from));
   }
   Finding& f = findings.Add(

@@ -147,32 +147,28 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
     // What the second spelling made is this finding's knock-on: its questions, its rules.
     f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{.About = {AboutAttribute(kb.Attributes[a].Name)}});
     for (const RuleCopy& r : kb.Rules)
-      for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions})
+      for (const std::span<const ClauseCopy>* clauses : {&r.Premises, &r.Conclusions})
         for (const ClauseCopy& c : *clauses)
           if (c.Attribute == static_cast<int>(a)) f.Spoils->About.push_back(AboutRule(r.Number));
   }
   // Each value's first mention, per attribute, in the order of the file.
-  struct Spelling {
-    std::string Value;
-    Position At;
-  };
-  std::unordered_map<std::string, Spelling> spellings;  // attribute and folded value
+  std::unordered_map<std::string, const ClauseCopy*> spellings;  // attribute and folded value
   std::vector<bool> seen(kb.Pairs);
   for (const RuleCopy& r : kb.Rules) {
-    for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
+    for (const std::span<const ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
       for (const ClauseCopy& c : *clauses) {
         // Told as unlisted; an attribute of one value has no other spelling of it.
         if (seen[c.Pair] || c.Unlisted || kb.Attributes[c.Attribute].LegalValues.size() < 2) continue;
         seen[c.Pair] = true;
         std::string folded = std::to_string(c.Attribute);
         (folded += '\n') += Folded(c.Value);
-        auto [it, fresh] = spellings.emplace(std::move(folded), Spelling{c.Value, c.Trace.ValueAt});
+        auto [it, fresh] = spellings.emplace(std::move(folded), &c);
         if (fresh) continue;
+        const ClauseCopy& first = *it->second;
         Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "similar-values",
                                   "value " + Quoted(c.Value) + " of " + Quoted(c.Name) + " differs from " +
-                                      Quoted(it->second.Value) +
-                                      " only in case, blanks or hyphens: they are two values");
-        f.AddNote(it->second.At, Quoted(it->second.Value) + " is named here");
+                                      Quoted(first.Value) + " only in case, blanks or hyphens: they are two values");
+        f.AddNote(first.Trace.ValueAt, Quoted(first.Value) + " is named here");
         f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{.About = {AboutValue(c.Name, c.Value), AboutRule(r.Number)}});
       }
     }
@@ -180,13 +176,16 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
 }
 
 void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
-  // The values the rules conclude for an attribute: what a value no rule gives may have meant.
-  const auto concludedValues = [&](int attribute) {
-    std::vector<std::string> values;
-    for (int r : kb.Attributes[attribute].ConcludedBy)
-      for (const ClauseCopy& c : kb.Rules[r].Conclusions)
-        if (c.Attribute == attribute) values.push_back(c.Value);
-    return values;
+  // The values the rules conclude for an attribute: what a value no rule gives may have
+  // meant. Gathered once an attribute.
+  std::unordered_map<int, std::vector<std::string>> gathered;
+  const auto concludedValues = [&](int attribute) -> const std::vector<std::string>& {
+    auto [it, fresh] = gathered.try_emplace(attribute);
+    if (fresh)
+      for (int r : kb.Attributes[attribute].ConcludedBy)
+        for (const ClauseCopy& c : kb.Rules[r].Conclusions)
+          if (c.Attribute == attribute) it->second.push_back(c.Value);
+    return it->second;
   };
   for (const RuleCopy& r : kb.Rules) {
     for (const ClauseCopy& c : r.Premises) {

@@ -2,6 +2,7 @@
 // knows them: a premise written twice, premises that cannot hold together, and two rules
 // that can both hold but conclude different values, where the order of the file decides.
 #include <algorithm>
+#include <map>
 
 #include "kbtool/check/checks.h"
 
@@ -44,7 +45,7 @@ std::vector<bool> SingleValued(const KbCopy& kb) {
   std::vector<bool> single(kb.Attributes.size(), true);
   FirstClauses first(kb.Attributes.size());
   for (const RuleCopy& r : kb.Rules) {
-    const std::vector<ClauseCopy>& cs = r.Conclusions;
+    const std::span<const ClauseCopy> cs = r.Conclusions;
     const bool alsoAnother = std::any_of(cs.begin(), cs.end(), [&](const ClauseCopy& c) {
       return c.Attribute != cs.front().Attribute;
     });
@@ -178,20 +179,38 @@ void CheckOverlappingRules(const KbCopy& kb, const std::vector<bool>& single,
   };
   std::vector<bool> reported(kb.Rules.size());
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
-    const std::vector<int>& rules = kb.Attributes[a].ConcludedBy;
+    const std::span<const int> rules = kb.Attributes[a].ConcludedBy;
     if (!single[a] || rules.size() < 2) continue;
     for (int r : rules)
       if (possible[r] < 0) sortPremises(r);
-    std::vector<std::vector<int>> values;  // what each of them concludes for the attribute
-    values.reserve(rules.size());
-    for (int r : rules) values.push_back(ValuesOf(kb.Rules[r], static_cast<int>(a)));
+    // What each of them concludes for the attribute, the same number for the same values;
+    // and where the run of rules that conclude the same, or need the same, ends, so that
+    // such a run is passed over at once.
+    std::map<std::vector<int>, int> numbers;
+    std::vector<int> values(rules.size());
+    for (std::size_t i = 0; i < rules.size(); ++i)
+      values[i] = numbers.try_emplace(ValuesOf(kb.Rules[rules[i]], static_cast<int>(a)), numbers.size()).first->second;
+    std::vector<std::size_t> runEnd(rules.size()), samePremisesEnd(rules.size());
+    for (std::size_t i = rules.size(); i-- > 0;) {
+      const bool last = i + 1 == rules.size();
+      runEnd[i] = !last && values[i + 1] == values[i] ? runEnd[i + 1] : i + 1;
+      samePremisesEnd[i] = !last && premises[rules[i + 1]] == premises[rules[i]] ? samePremisesEnd[i + 1] : i + 1;
+    }
     for (std::size_t later = 1; later < rules.size(); ++later) {
       const int r2 = rules[later];
       if (reported[r2] || !possible[r2]) continue;
       const std::size_t from = later > ComparedBefore ? later - ComparedBefore : 0;
       for (std::size_t earlier = from; earlier < later; ++earlier) {
+        if (values[earlier] == values[later]) {
+          earlier = runEnd[earlier] - 1;
+          continue;
+        }
         const int r1 = rules[earlier];
-        if (!possible[r1] || values[earlier] == values[later]) continue;
+        if (premises[r1] == premises[r2]) {  // each needs every premise of the other
+          earlier = samePremisesEnd[earlier] - 1;
+          continue;
+        }
+        if (!possible[r1]) continue;
         // The later rule that needs every premise of the earlier one never fires: a
         // conflicting rule, told as such. An earlier rule that needs every premise of the
         // later one is its exception, put first on purpose.

@@ -50,7 +50,7 @@ void AddWrap(FileFindings& findings, Position at, const std::string& what, const
 // Where each value is first named, by attribute and value.
 Position FirstNamed(const KbCopy& kb, int pair) {
   for (const RuleCopy& r : kb.Rules)
-    for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions})
+    for (const std::span<const ClauseCopy>* clauses : {&r.Premises, &r.Conclusions})
       for (const ClauseCopy& c : *clauses)
         if (c.Pair == pair) return c.Trace.ValueAt;
   return {};
@@ -97,7 +97,7 @@ void CheckRuleLines(const KbCopy& kb, FileFindings& findings) {
   for (const RuleCopy& r : kb.Rules) {
     // A rule shows a clause a line: only a rule with a clause as long as a line is worded.
     std::size_t longest = 0;
-    for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions})
+    for (const std::span<const ClauseCopy>* clauses : {&r.Premises, &r.Conclusions})
       for (const ClauseCopy& c : *clauses)
         longest = std::max(longest, c.Name.size() + c.Value.size());
     constexpr std::size_t AroundAClause = 9;  // "Then ", " = ", and " &" or "."

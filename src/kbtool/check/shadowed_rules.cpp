@@ -27,11 +27,11 @@ class PremiseSets {
     }
   }
   std::span<const int> operator[](int r) const { return {Pairs.data() + Starts[r], Pairs.data() + Starts[r + 1]}; }
-  std::vector<int> Rarity;  // how many rules hold each premise
+  Table<int> Rarity;  // how many rules hold each premise
 
  private:
-  std::vector<int> Pairs;
-  std::vector<std::size_t> Starts;
+  Table<int> Pairs;
+  Table<std::size_t> Starts;
 };
 
 // How many attributes a rule concludes.
@@ -194,7 +194,7 @@ class AttributeSearch {
       if (Always < 0) Always = r;
       return;
     }
-    const std::vector<int>& rarity = Premises.Rarity;
+    const Table<int>& rarity = Premises.Rarity;
     Buckets[*std::min_element(set.begin(), set.end(), [&](int x, int y) { return rarity[x] < rarity[y]; })].push_back(r);
   }
 
@@ -345,10 +345,10 @@ void CheckShadowedRules(const KbCopy& kb, FileFindings& findings) {
     int For = -1;        // the first of them
     Shadow By;
   };
-  std::vector<Found> found(kb.Rules.size());
+  Table<Found> found(kb.Rules.size());
   AttributeSearch search(kb, premises);
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
-    const std::vector<int>& rules = kb.Attributes[a].ConcludedBy;
+    const std::span<const int> rules = kb.Attributes[a].ConcludedBy;
     if (rules.size() < 2) continue;  // nothing before the only rule
     for (int r : rules) {
       Shadow s = search.Next(static_cast<int>(a), r);

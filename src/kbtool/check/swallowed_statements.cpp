@@ -87,7 +87,7 @@ Swallowing Describe(const KbCopy& kb, const RuleCopy& r, const ClauseCopy& c, bo
 
 void CheckSwallowedStatements(const KbCopy& kb, FileFindings& findings) {
   for (const RuleCopy& r : kb.Rules) {
-    for (const std::vector<ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
+    for (const std::span<const ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
       for (const ClauseCopy& c : *clauses) {
         if (!c.Trace.Odd) continue;
         const ClauseTrace::OddValue& odd = *c.Trace.Odd;

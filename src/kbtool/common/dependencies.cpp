@@ -14,7 +14,7 @@ struct EdgeCursor {
 
   // The next edge as (rule index, premise index); false when there is none.
   bool Next(const KbCopy& kb, int& rule, int& premise) {
-    const std::vector<int>& rules = kb.Attributes[Attribute].ConcludedBy;
+    const std::span<const int> rules = kb.Attributes[Attribute].ConcludedBy;
     while (Rule < rules.size()) {
       const RuleCopy& r = kb.Rules[rules[Rule]];
       if (Premise < r.Premises.size()) {
@@ -76,11 +76,11 @@ bool DependsOnItself(const KbCopy& kb, int attribute) {
 }  // namespace
 
 Reach WalkFromGoal(const KbCopy& kb) {
-  Reach reach{.Attributes = std::vector<bool>(kb.Attributes.size()),
-              .Rules = std::vector<bool>(kb.Rules.size()),
-              .FirstAskedBy = std::vector<AskingPremise>(kb.Attributes.size())};
+  Reach reach{.Attributes = Table<bool>(kb.Attributes.size()),
+              .Rules = Table<bool>(kb.Rules.size()),
+              .FirstAskedBy = Table<AskingPremise>(kb.Attributes.size())};
   if (kb.GoalAttribute < 0) return reach;
-  std::vector<EdgeCursor> stack{{kb.GoalAttribute}};
+  Table<EdgeCursor> stack{{kb.GoalAttribute}};
   reach.Attributes[kb.GoalAttribute] = true;
   while (!stack.empty()) {
     int rule, premise;
@@ -105,14 +105,14 @@ Reach WalkFromGoal(const KbCopy& kb) {
 std::vector<Cycle> FindCycles(const KbCopy& kb) {
   // Tarjan's strongly connected components, with an explicit stack.
   const int n = static_cast<int>(kb.Attributes.size());
-  std::vector<int> index(n, -1), low(n, 0);
-  std::vector<bool> onStack(n);
-  std::vector<int> members;
+  Table<int> index(n, -1), low(n, 0);
+  Table<bool> onStack(n);
+  Table<int> members;
   std::vector<Cycle> cycles;
   int counter = 0;
+  Table<EdgeCursor> calls;  // empty again after each root
   for (int root = 0; root < n; ++root) {
     if (index[root] >= 0) continue;
-    std::vector<EdgeCursor> calls;
     auto enter = [&](int a) {
       index[a] = low[a] = counter++;
       members.push_back(a);

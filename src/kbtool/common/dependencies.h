@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kbtool/common/kb_copy.h"
+#include "kbtool/common/table_allocator.h"
 
 struct AskingPremise {
   int Rule = -1;  // -1: never reached from the goal through a premise
@@ -13,11 +14,11 @@ struct AskingPremise {
 };
 
 struct Reach {
-  std::vector<bool> Attributes;  // solved in some consultation
-  std::vector<bool> Rules;       // tried in some consultation
+  Table<bool> Attributes;  // solved in some consultation
+  Table<bool> Rules;       // tried in some consultation
   // The premise through which the solver, trying the rules in their order, first comes
   // to each attribute: the rule whose explanation its first question shows.
-  std::vector<AskingPremise> FirstAskedBy;
+  Table<AskingPremise> FirstAskedBy;
 };
 
 Reach WalkFromGoal(const KbCopy& kb);

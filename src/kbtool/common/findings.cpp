@@ -155,7 +155,27 @@ Finding& FileFindings::Add(Position at, Severity level, std::string code, std::s
   return Found.back();
 }
 
-void FileFindings::Sort() { std::stable_sort(Found.begin(), Found.end(), Before); }
+void FileFindings::Sort() {
+  if (std::is_sorted(Found.begin(), Found.end(), Before)) return;
+  // The order is found on numbers, and then each finding is moved once into its place: a
+  // million findings are not copied whole into a buffer of the sort's.
+  std::vector<std::uint32_t> order(Found.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return Before(Found[a], Found[b]); });
+  // Place i takes finding Order[i]: each cycle of that permutation is followed once.
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    Finding held = std::move(Found[start]);
+    std::size_t at = start;
+    for (std::size_t from = order[at]; from != start; from = order[at]) {
+      Found[at] = std::move(Found[from]);
+      order[at] = static_cast<std::uint32_t>(at);
+      at = from;
+    }
+    Found[at] = std::move(held);
+    order[at] = static_cast<std::uint32_t>(at);
+  }
+}
 
 int FileFindings::Count(Severity level) const {
   return static_cast<int>(std::count_if(Found.begin(), Found.end(), [&](const Finding& f) { return f.Level == level; }));

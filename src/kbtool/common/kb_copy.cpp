@@ -1,56 +1,81 @@
 #include "kbtool/common/kb_copy.h"
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <unordered_map>
+#include <utility>
+
 #include "kb/records.h"
 #include "reader/loader.h"
 
 namespace {
 
-std::string Raw(const Text& t) { return std::string(t.View()); }
+// A record's text where it stands: a length byte, then the characters.
+std::string_view Held(HeapText h) {
+  return h ? std::string_view(reinterpret_cast<const char*>(h + 1), h[0]) : std::string_view();
+}
+
+constexpr std::size_t TextBlockBytes = std::size_t{64} << 10;
 
 // Attributes in the order of first mention: AttributeList holds the newest first.
 void CopyAttributes(KbCopy& kb) {
   std::vector<const Attribute*> newestFirst;
   newestFirst.reserve(static_cast<std::size_t>(AttributeList.Count));
-  kb.Attributes.reserve(static_cast<std::size_t>(AttributeList.Count));
-  kb.AttributeByName.reserve(static_cast<std::size_t>(AttributeList.Count));
-  AttributeList.ForEach([&](ListNode* n) { newestFirst.push_back(static_cast<const Attribute*>(n)); });
+  std::size_t values = 0;
+  AttributeList.ForEach([&](ListNode* n) {
+    newestFirst.push_back(static_cast<const Attribute*>(n));
+    values += static_cast<std::size_t>(newestFirst.back()->LegalValues.Count);
+  });
+  kb.Attributes.reserve(newestFirst.size());
+  kb.Values.reserve(values);  // so that each attribute's span of them holds
   for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it) {
     const Attribute& a = **it;
-    AttributeCopy copy{.Name = Raw(a.GetName()),
+    AttributeCopy copy{.Name = kb.Texts.Keep(Held(a.Name)),
                        .Concluded = a.Concluded != 0,
                        .Listed = a.Listed != 0,
                        .HasPrompt = a.Prompt != nullptr};
-    if (a.Prompt) copy.Prompt = Raw(GetHeapText(a.Prompt));
-    copy.LegalValues.reserve(static_cast<std::size_t>(a.LegalValues.Count));
-    a.LegalValues.ForEach([&](ListNode* v) { copy.LegalValues.push_back(Raw(static_cast<TextItem*>(v)->GetText())); });
-    kb.AttributeByName.emplace(copy.Name, static_cast<int>(kb.Attributes.size()));
+    if (a.Prompt) copy.Prompt = kb.Texts.Keep(Held(a.Prompt));
+    const std::size_t first = kb.Values.size();
+    a.LegalValues.ForEach([&](ListNode* v) { kb.Values.push_back(kb.Texts.Keep(Held(static_cast<TextItem*>(v)->Text))); });
+    copy.LegalValues = std::span<const KeptText>(kb.Values).subspan(first);
     kb.Attributes.push_back(std::move(copy));
   }
+  kb.IndexAttributes();
 }
 
-// Each distinct attribute and value of a clause, numbered in the order of the file. A
-// value is found among its attribute's legal values: in turn while they are few, through
-// a map of that attribute's own once they are many.
+// Each distinct attribute and value of a clause, numbered in the order of the file, with
+// the copy's text of the value. A value is found among its attribute's legal values: in
+// turn while they are few, through a map of that attribute's own once they are many.
 class PairNumbers {
  public:
-  explicit PairNumbers(const KbCopy& kb) : Kb(kb), Starts(kb.Attributes.size() + 1) {
+  explicit PairNumbers(KbCopy& kb) : Kb(kb), Starts(kb.Attributes.size() + 1) {
     for (std::size_t a = 0; a < kb.Attributes.size(); ++a) Starts[a + 1] = Starts[a] + kb.Attributes[a].LegalValues.size();
     Numbers.assign(Starts.back(), -1);
   }
 
-  int Of(int attribute, const std::string& value, int& next) {
+  // The pair's number, a new one (Next, then counted on) at its first clause.
+  int Of(int attribute, std::string_view value, int& next, KeptText& kept) {
     const int legal = LegalIndex(attribute, value);
-    int& number = legal >= 0 ? Numbers[Starts[attribute] + legal]
-                             : Others.try_emplace(std::to_string(attribute) + '\n' + value, -1).first->second;
-    if (number < 0) number = next++;
-    return number;
+    if (legal >= 0) {
+      kept = Kb.Attributes[attribute].LegalValues[static_cast<std::size_t>(legal)];
+      int& number = Numbers[Starts[attribute] + static_cast<std::size_t>(legal)];
+      if (number < 0) number = next++;
+      return number;
+    }
+    std::string key = std::to_string(attribute) + '\n';
+    key += value;
+    auto [it, fresh] = Others.try_emplace(std::move(key));
+    if (fresh) it->second = {next++, Kb.Texts.Keep(value)};
+    kept = it->second.second;
+    return it->second.first;
   }
 
  private:
   static constexpr std::size_t Few = 16;
 
-  int LegalIndex(int attribute, const std::string& value) {
-    const std::vector<std::string>& values = Kb.Attributes[attribute].LegalValues;
+  int LegalIndex(int attribute, std::string_view value) {
+    const std::span<const KeptText> values = Kb.Attributes[attribute].LegalValues;
     if (values.size() <= Few) {
       for (std::size_t i = 0; i < values.size(); ++i)
         if (values[i] == value) return static_cast<int>(i);
@@ -63,70 +88,140 @@ class PairNumbers {
     return found == it->second.end() ? -1 : found->second;
   }
 
-  const KbCopy& Kb;
+  KbCopy& Kb;
   std::vector<std::size_t> Starts;  // each attribute's first legal value in Numbers
   std::vector<int> Numbers;         // each legal value's pair number, -1 before its first clause
   std::unordered_map<int, std::unordered_map<std::string_view, int>> Many;
-  std::unordered_map<std::string, int> Others;  // values that are not legal values, if any
+  // Values that are not legal values, if any: their number and text.
+  std::unordered_map<std::string, std::pair<int, KeptText>> Others;
 };
 
-std::vector<ClauseCopy> CopyClauses(KbCopy& kb, PairNumbers& pairs, const NodeList& list,
-                                    const std::vector<ClauseTrace>& traces) {
-  std::vector<ClauseCopy> clauses;
-  clauses.reserve(static_cast<std::size_t>(list.Count));
+const ClauseTrace& Untraced() {
+  static const ClauseTrace none;
+  return none;
+}
+
+// Appends List's clauses to the copy's, Traces[i] the place of the i-th.
+void CopyClauses(KbCopy& kb, PairNumbers& pairs, const NodeList& list, const ClauseTrace* traces,
+                 std::size_t traced) {
+  std::size_t i = 0;
   list.ForEach([&](ListNode* n) {
     const auto* c = static_cast<const Clause*>(n);
-    ClauseCopy copy{.Name = Raw(c->GetAttrName()), .Value = Raw(c->GetValue())};
-    copy.Attribute = kb.AttributeByName.at(copy.Name);
+    const int attribute = kb.IndexOf(Held(c->AttrName));
     const int known = kb.Pairs;
-    copy.Pair = pairs.Of(copy.Attribute, copy.Value, kb.Pairs);
+    KeptText value;
+    const int pair = pairs.Of(attribute, Held(c->Value), kb.Pairs, value);
     if (kb.Pairs > known) {
-      AttributeCopy& attribute = kb.Attributes[copy.Attribute];
-      attribute.Named = true;
+      AttributeCopy& a = kb.Attributes[attribute];
+      a.Named = true;
       // Asked of the program's own records while they stand.
-      const bool unlisted = attribute.Listed && !FindAttribute(c->GetAttrName(), false)->IsLegalValue(c->GetValue());
-      if (attribute.Listed) attribute.RuleValues.push_back(copy.Value);
+      const bool unlisted = a.Listed && !FindAttribute(c->GetAttrName(), false)->IsLegalValue(c->GetValue());
+      if (a.Listed) a.RuleValues.push_back(value);
       kb.UnlistedPairs.push_back(unlisted);
     }
-    copy.Unlisted = kb.UnlistedPairs[copy.Pair];
-    if (clauses.size() < traces.size()) copy.Trace = traces[clauses.size()];
-    clauses.push_back(std::move(copy));
+    kb.Clauses.push_back({.Name = kb.Attributes[attribute].Name,
+                          .Value = value,
+                          .Attribute = attribute,
+                          .Pair = pair,
+                          .Unlisted = kb.UnlistedPairs[pair],
+                          .Trace = i < traced ? traces[i] : Untraced()});
+    ++i;
   });
-  return clauses;
 }
 
 void CopyRules(KbCopy& kb, const LoadTrace& trace) {
   PairNumbers pairs(kb);
+  std::size_t clauses = 0;
+  RuleList.ForEach([&](ListNode* n) {
+    const auto* r = static_cast<const Rule*>(n);
+    clauses += static_cast<std::size_t>(r->Premises.Count + r->Conclusions.Count);
+  });
+  kb.Clauses.reserve(clauses);  // so that each rule's spans of them hold
   kb.Rules.reserve(static_cast<std::size_t>(RuleList.Count));
+  // Each attribute's concluding rules, each once: how many, then where they start.
+  std::vector<std::uint32_t> concluding(kb.Attributes.size() + 1);
+  std::vector<int> lastConcluder(kb.Attributes.size(), -1);
   const RuleTrace untraced;
   RuleList.ForEach([&](ListNode* n) {
     const auto* r = static_cast<const Rule*>(n);
     const std::size_t index = kb.Rules.size();
     const RuleTrace& t = index < trace.Rules.size() ? trace.Rules[index] : untraced;
-    kb.Rules.push_back({.Number = r->Number,
-                        .At = t.At,
-                        .Premises = CopyClauses(kb, pairs, r->Premises, t.Premises),
-                        .Conclusions = CopyClauses(kb, pairs, r->Conclusions, t.Conclusions)});
+    const ClauseTrace* traces = trace.Clauses.data() + (index < trace.Rules.size() ? t.FirstClause : 0);
+    const std::size_t first = kb.Clauses.size();
+    CopyClauses(kb, pairs, r->Premises, traces, t.Premises);
+    const std::size_t premises = kb.Clauses.size() - first;
+    CopyClauses(kb, pairs, r->Conclusions, traces + t.Premises, t.Conclusions);
+    const std::span<const ClauseCopy> all = std::span<const ClauseCopy>(kb.Clauses).subspan(first);
+    kb.Rules.push_back({.Number = r->Number, .At = t.At, .Premises = all.first(premises), .Conclusions = all.subspan(premises)});
     kb.ConcludedPairs.resize(static_cast<std::size_t>(kb.Pairs));
     for (const ClauseCopy& c : kb.Rules.back().Conclusions) {
       kb.ConcludedPairs[c.Pair] = true;
-      std::vector<int>& by = kb.Attributes[c.Attribute].ConcludedBy;
-      if (by.empty() || by.back() != static_cast<int>(index)) by.push_back(static_cast<int>(index));
+      if (std::exchange(lastConcluder[c.Attribute], static_cast<int>(index)) != static_cast<int>(index))
+        ++concluding[c.Attribute + 1];
     }
   });
+  for (std::size_t a = 1; a < concluding.size(); ++a) concluding[a] += concluding[a - 1];
+  kb.Concluders.resize(concluding.back());
+  std::vector<std::uint32_t> next(concluding.begin(), concluding.end() - 1);
+  lastConcluder.assign(kb.Attributes.size(), -1);
+  for (std::size_t index = 0; index < kb.Rules.size(); ++index)
+    for (const ClauseCopy& c : kb.Rules[index].Conclusions)
+      if (std::exchange(lastConcluder[c.Attribute], static_cast<int>(index)) != static_cast<int>(index))
+        kb.Concluders[next[c.Attribute]++] = static_cast<int>(index);
+  for (std::size_t a = 0; a < kb.Attributes.size(); ++a)
+    kb.Attributes[a].ConcludedBy =
+        std::span<const int>(kb.Concluders).subspan(concluding[a], concluding[a + 1] - concluding[a]);
 }
 
 }  // namespace
 
-const AttributeCopy* KbCopy::Find(const std::string& name) const {
-  auto it = AttributeByName.find(name);
-  return it == AttributeByName.end() ? nullptr : &Attributes[it->second];
+KeptText TextStore::Keep(std::string_view text) {
+  if (text.empty()) return {};
+  text = text.substr(0, 255);  // no text of the program is longer
+  if (text.size() + 1 > Left) {
+    Blocks.push_back(std::make_unique<char[]>(TextBlockBytes));
+    Next = Blocks.back().get();
+    Left = TextBlockBytes;
+  }
+  Next[0] = static_cast<char>(text.size());
+  std::memcpy(Next + 1, text.data(), text.size());
+  const KeptText kept(Next);
+  Next += text.size() + 1;
+  Left -= text.size() + 1;
+  return kept;
+}
+
+void KbCopy::IndexAttributes() {
+  std::size_t slots = 16;
+  while (slots < Attributes.size() * 2) slots *= 2;
+  Slots.assign(slots, -1);
+  for (std::size_t i = 0; i < Attributes.size(); ++i) {
+    std::size_t at = std::hash<std::string_view>{}(Attributes[i].Name.View()) & (slots - 1);
+    while (Slots[at] >= 0) at = (at + 1) & (slots - 1);
+    Slots[at] = static_cast<std::int32_t>(i);
+  }
+}
+
+int KbCopy::IndexOf(std::string_view name) const {
+  if (Slots.empty()) return -1;
+  const std::size_t mask = Slots.size() - 1;
+  for (std::size_t at = std::hash<std::string_view>{}(name) & mask; Slots[at] >= 0; at = (at + 1) & mask)
+    if (Attributes[static_cast<std::size_t>(Slots[at])].Name == name) return Slots[at];
+  return -1;
+}
+
+const AttributeCopy* KbCopy::Find(std::string_view name) const {
+  const int index = IndexOf(name);
+  return index < 0 ? nullptr : &Attributes[static_cast<std::size_t>(index)];
 }
 
 std::string RuleText(const RuleCopy& rule) {
-  auto clauses = [](const std::vector<ClauseCopy>& list) {
+  auto clauses = [](std::span<const ClauseCopy> list) {
     std::string text;
-    for (const ClauseCopy& c : list) text += (text.empty() ? "" : " & ") + c.Name + " = " + c.Value;
+    for (const ClauseCopy& c : list) {
+      if (!text.empty()) text += " & ";
+      text.append(c.Name).append(" = ").append(c.Value);
+    }
     return text;
   };
   return "if " + clauses(rule.Premises) + " then " + clauses(rule.Conclusions) + ".";
@@ -137,20 +232,19 @@ KbCopy CopyKnowledgeBase(const LoadTrace& trace) {
   CopyAttributes(kb);
   CopyRules(kb, trace);
   for (const StatementTrace& p : trace.Prompts) {
-    auto it = kb.AttributeByName.find(p.Name);
-    if (it != kb.AttributeByName.end()) kb.Attributes[it->second].PromptAt = p.At;
+    const int a = kb.IndexOf(p.Name);
+    if (a >= 0) kb.Attributes[a].PromptAt = p.At;
   }
   for (const AnswersTrace& a : trace.Answers) {
-    auto it = kb.AttributeByName.find(a.Name);
-    if (it == kb.AttributeByName.end()) continue;
-    kb.Attributes[it->second].Answers = static_cast<int>(kb.AnswerLists.size());
-    kb.AnswerLists.push_back({.Attribute = it->second, .At = a.At, .NameAt = a.NameAt, .Values = a.Values});
+    const int attribute = kb.IndexOf(a.Name);
+    if (attribute < 0) continue;
+    kb.Attributes[attribute].Answers = static_cast<int>(kb.AnswerLists.size());
+    kb.AnswerLists.push_back({.Attribute = attribute, .At = a.At, .NameAt = a.NameAt, .Values = a.Values});
   }
   if (GoalDefined) {
-    kb.Goal = Raw(GoalName);
+    kb.GoalAttribute = kb.IndexOf(GoalName.View());
+    kb.Goal = kb.GoalAttribute >= 0 ? kb.Attributes[kb.GoalAttribute].Name : kb.Texts.Keep(GoalName.View());
     if (!trace.Goals.empty()) kb.GoalAt = trace.Goals.front().NameAt;
-    auto it = kb.AttributeByName.find(kb.Goal);
-    if (it != kb.AttributeByName.end()) kb.GoalAttribute = it->second;
   }
   return kb;
 }

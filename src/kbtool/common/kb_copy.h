@@ -5,40 +5,82 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "kbtool/common/knowledge_base.h"
 #include "kbtool/common/load_trace.h"
+#include "kbtool/common/table_allocator.h"
+
+// A text of the copy where its store keeps it: a length byte and the characters (the
+// program's texts are at most 255), in the room of a pointer. It reads as a string_view
+// and joins strings as a string does.
+class KeptText {
+ public:
+  KeptText() = default;
+  std::string_view View() const {
+    return At ? std::string_view(At + 1, static_cast<unsigned char>(At[0])) : std::string_view();
+  }
+  operator std::string_view() const { return View(); }           // NOLINT: reads as a view
+  operator std::string() const { return std::string(View()); }  // NOLINT: and as a string
+  std::size_t size() const { return At ? static_cast<unsigned char>(At[0]) : 0; }
+  bool empty() const { return size() == 0; }
+  friend bool operator==(KeptText a, KeptText b) { return a.View() == b.View(); }
+  friend bool operator==(KeptText a, std::string_view b) { return a.View() == b; }
+
+ private:
+  friend class TextStore;
+  explicit KeptText(const char* at) : At(at) {}
+  const char* At = nullptr;
+};
+inline std::string operator+(std::string a, KeptText b) { return a.append(b.View()); }
+inline std::string operator+(KeptText a, const std::string& b) { return std::string(a.View()).append(b); }
+inline std::string operator+(const char* a, KeptText b) { return std::string(a).append(b.View()); }
+inline std::string operator+(KeptText a, const char* b) { return std::string(a.View()).append(b); }
+inline std::string operator+(KeptText a, KeptText b) { return std::string(a.View()).append(b.View()); }
+
+// Texts kept in blocks that never move, so that views of them hold while their store
+// lives: a knowledge base of a million rules keeps its names without a string each.
+class TextStore {
+ public:
+  KeptText Keep(std::string_view text);
+
+ private:
+  std::vector<std::unique_ptr<char[]>> Blocks;
+  char* Next = nullptr;
+  std::size_t Left = 0;
+};
 
 struct ClauseCopy {
-  std::string Name, Value;
+  KeptText Name, Value;
   int Attribute = -1;  // index into Attributes
   int Pair = -1;       // the same for the same attribute and value, from 0 on
   bool Unlisted = false;  // a value its attribute's answers statement does not list
-  ClauseTrace Trace;
+  const ClauseTrace& Trace;  // in the load trace the copy was made with
 };
 
 struct RuleCopy {
   std::int32_t Number = 0;
   Position At;
-  std::vector<ClauseCopy> Premises, Conclusions;
+  std::span<const ClauseCopy> Premises, Conclusions;  // in the copy's Clauses
 };
 
 struct AttributeCopy {
-  std::string Name;
+  KeptText Name;
   bool Concluded = false;
   bool Listed = false;  // an answers statement set LegalValues
-  std::vector<std::string> LegalValues;
   bool Named = false;  // by a clause
-  // Of a listed attribute: the values its clauses name, in order of first mention.
-  std::vector<std::string> RuleValues;
-  int Answers = -1;  // its last answers statement, an index into AnswerLists
   bool HasPrompt = false;
-  std::string Prompt;
+  int Answers = -1;  // its last answers statement, an index into AnswerLists
+  std::span<const KeptText> LegalValues;
+  // Of a listed attribute: the values its clauses name, in order of first mention.
+  std::vector<KeptText> RuleValues;
+  KeptText Prompt;
   Position PromptAt;  // its last prompt statement's keyword
-  std::vector<int> ConcludedBy;  // rule indexes, in rule order, each once
+  std::span<const int> ConcludedBy;  // rule indexes, in rule order, each once
 };
 
 // One answers statement.
@@ -48,32 +90,55 @@ struct AnswersCopy {
   std::vector<TracedToken> Values;  // as listed, repetitions included
 };
 
+// Its parts refer to one another and to its own stores, which a move keeps where they
+// are; it is never copied.
 struct KbCopy {
-  std::vector<RuleCopy> Rules;             // in rule order
+  KbCopy() = default;
+  KbCopy(KbCopy&&) = default;
+  KbCopy& operator=(KbCopy&&) = default;
+  KbCopy(const KbCopy&) = delete;
+  KbCopy& operator=(const KbCopy&) = delete;
+
+  Table<RuleCopy> Rules;                   // in rule order
   std::vector<AnswersCopy> AnswerLists;    // in the order of the file
-  std::vector<AttributeCopy> Attributes;   // in the order they were first named
-  std::unordered_map<std::string, int> AttributeByName;
-  std::string Goal;
+  Table<AttributeCopy> Attributes;         // in the order they were first named
+  KeptText Goal;
   Position GoalAt;  // the goal's name in the first goal statement
   int GoalAttribute = -1;  // -1 when no clause or prompt names it
   int Pairs = 0;           // distinct attributes and values of clauses
   std::vector<bool> UnlistedPairs;  // by pair: Unlisted of its clauses
   std::vector<bool> ConcludedPairs;  // by pair: some rule concludes it
 
-  const AttributeCopy* Find(const std::string& name) const;
+  // What the parts above refer to.
+  Table<ClauseCopy> Clauses;  // each rule's premises, then its conclusions
+  Table<KeptText> Values;  // each attribute's legal values, one after another
+  Table<int> Concluders;  // each attribute's ConcludedBy, one after another
+  TextStore Texts;
+
+  const AttributeCopy* Find(std::string_view name) const;
+  // The index of the attribute Name in Attributes, or -1.
+  int IndexOf(std::string_view name) const;
+  // Makes Find and IndexOf know the attributes as they stand.
+  void IndexAttributes();
+
+ private:
+  Table<std::int32_t> Slots;  // attribute indexes by their names' hash, -1 where none
 };
 
 // The rule on one line, as it could be written: "if a = b & c = d then e = f.".
 std::string RuleText(const RuleCopy& rule);
 
-// Copies the program's lists as they stand after a load that Trace heard.
+// Copies the program's lists as they stand after a load that Trace heard. The copy's
+// clauses refer to Trace's places of them: it must not outlive Trace.
 KbCopy CopyKnowledgeBase(const LoadTrace& trace);
 
 // A rule file loaded by the program's reader with a trace, and copied while it stood;
 // WhileStanding, when given, runs on the copy before the knowledge base goes.
 struct TracedLoad {
+  TracedLoad(const TracedLoad&) = delete;
+  TracedLoad& operator=(const TracedLoad&) = delete;
   explicit TracedLoad(const std::string& file, const std::function<void(const KbCopy&)>& whileStanding = {});
-  LoadTrace Trace;
+  LoadTrace Trace;  // before Kb, which refers to it
   LoadOutcome Outcome;
   KbCopy Kb;  // empty unless it loaded
 };

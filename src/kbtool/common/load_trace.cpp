@@ -19,7 +19,10 @@ std::string Lower(const std::string& word) { return std::string(LowerCaseCopy(Te
 bool IsSuspicious(const std::vector<TracedToken>& tokens, std::size_t at, std::size_t end,
                   bool isConclusion) {
   if (tokens[at].Text == "=" || BeginsStatementAt(tokens, at, end)) return true;
-  return !isConclusion && MisspeltKeyword(Lower(tokens[at].Text)) == ThenKeyword;
+  // A misspelling is one letter more, fewer or other than the keyword.
+  const std::size_t length = tokens[at].Text.size();
+  if (isConclusion || length + 1 < ThenKeyword.size() || length > ThenKeyword.size() + 1) return false;
+  return MisspeltKeyword(Lower(tokens[at].Text)) == ThenKeyword;
 }
 
 // Tokens[At] follows Tokens[At - 1] on its line with no blank between.
@@ -41,7 +44,8 @@ void LoadTrace::StatementBegun(StatementKind kind, std::int32_t) {
   const StatementTrace statement{.Kind = kind, .At = LastTokenAt};
   switch (kind) {
     case StatementKind::Rule:
-      Reading = RuleTrace{.At = LastTokenAt};
+      Clauses.resize(Rules.empty() ? 0 : Rules.back().FirstClause + Rules.back().Premises + Rules.back().Conclusions);
+      Reading = RuleTrace{.At = LastTokenAt, .FirstClause = static_cast<std::uint32_t>(Clauses.size())};
       break;
     case StatementKind::Prompt:
       Prompts.push_back(statement);
@@ -123,14 +127,15 @@ void LoadTrace::ClauseRead(const Text& name, const Text& value, bool isConclusio
       odd.Value.assign(Pending.begin() + static_cast<std::ptrdiff_t>(equals) + 1,
                        Pending.end() - 1);
     if (!odd.Suspicious.empty() || odd.FullStop)
-      clause.Odd = std::make_shared<const ClauseTrace::OddValue>(std::move(odd));
+      clause.Odd = std::make_unique<const ClauseTrace::OddValue>(std::move(odd));
     if (Pending.back().Text == "&")
       LastAmpersand =
           AmpersandEnd{.Ampersand = Pending.back().At, .Name = Raw(name), .Value = Raw(value)};
     else
       LastAmpersand.reset();
   }
-  (isConclusion ? Reading.Conclusions : Reading.Premises).push_back(std::move(clause));
+  ++(isConclusion ? Reading.Conclusions : Reading.Premises);
+  Clauses.push_back(std::move(clause));
   Pending.clear();
 }
 

@@ -11,6 +11,7 @@
 
 #include "kbtool/common/position.h"
 #include "kbtool/common/source_lines.h"
+#include "kbtool/common/table_allocator.h"
 #include "reader/load_events.h"
 
 struct TracedToken {
@@ -28,13 +29,15 @@ struct ClauseTrace {
     std::vector<TracedToken> Value;  // all the value's tokens, when some are suspicious
     std::optional<Position> FullStop;  // a "." between two words of the value, as in "0.75"
   };
-  std::shared_ptr<const OddValue> Odd;
+  std::unique_ptr<const OddValue> Odd;
 };
 
 struct RuleTrace {
   Position At;  // its "if"
   Position End;  // its full stop
-  std::vector<ClauseTrace> Premises, Conclusions;
+  // Its clauses in the trace's Clauses: the premises from FirstClause on, then the
+  // conclusions.
+  std::uint32_t FirstClause = 0, Premises = 0, Conclusions = 0;
 };
 
 struct StatementTrace {
@@ -98,7 +101,8 @@ class LoadTrace : public LoadListener {
   SourceLines Lines;                       // line N at N - 1
   std::vector<std::int32_t> CutLines;      // lines longer than a text
   std::vector<StoodIn> StandIns;           // characters read as the stand-in, in file order
-  std::vector<RuleTrace> Rules;            // rule N at N - 1
+  Table<RuleTrace> Rules;                  // rule N at N - 1
+  Table<ClauseTrace> Clauses;              // of the rules, in the order of the file
   std::vector<StatementTrace> Prompts, Goals, Intros;
   std::vector<AnswersTrace> Answers;       // in the order of the file
   std::vector<SkippedRun> Skipped;

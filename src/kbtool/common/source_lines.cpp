@@ -11,11 +11,11 @@ SourceLines::SourceLines(const std::vector<std::string>& lines) {
 void SourceLines::push_back(std::string_view line) {
   if (!Block) Block = std::make_shared<Storage>();
   else if (Block.use_count() > 1) Block = std::make_shared<Storage>(*Block);
-  Block->Text += line;
-  Block->Ends.push_back(Block->Text.size());
+  Block->Text.insert(Block->Text.end(), line.begin(), line.end());
+  Block->Ends.push_back(static_cast<std::uint32_t>(Block->Text.size()));
 }
 
 std::string SourceLines::operator[](std::size_t i) const {
   const std::size_t begin = i == 0 ? 0 : Block->Ends[i - 1];
-  return Block->Text.substr(begin, Block->Ends[i] - begin);
+  return std::string(Block->Text.data() + begin, Block->Ends[i] - begin);
 }

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "kbtool/common/table_allocator.h"
 
 class SourceLines {
  public:
@@ -24,8 +27,8 @@ class SourceLines {
 
  private:
   struct Storage {
-    std::string Text;
-    std::vector<std::size_t> Ends;  // where each line ends in Text
+    Table<char> Text;
+    Table<std::uint32_t> Ends;  // where each line ends in Text (a file holds at most 4 GiB)
   };
   std::shared_ptr<Storage> Block;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kbtool/common/consultation_by_value.h"
+#include "kbtool/common/table_allocator.h"
 
 struct WalkBounds {
   std::size_t MaxPaths = 100000;
@@ -57,7 +58,7 @@ struct Walk {
   std::vector<WalkNode> Nodes;  // in the order walked: a parent before its children
   std::vector<PathEnd> Ends;    // one a path, in the order walked
   std::vector<std::vector<std::string>> Results;  // the goal's values, in the result line's order
-  std::vector<RuleRecord> Rules;  // by rule number (0 unused)
+  Table<RuleRecord> Rules;  // by rule number (0 unused)
   WalkBounds Bounds;
   bool Complete = true;  // every path walked
   std::string CutBy;     // the bound that stopped it ("paths" or "seconds"), when one did

@@ -43,25 +43,27 @@ std::string PremiseText(const RuleCopy& rule, int premise) {
   return std::to_string(premise + 1) + " (" + Quoted(c.Name + " = " + c.Value) + ")";
 }
 
-// The attributes that some path needs: a rule for them is tried, or they are asked.
-std::set<std::string> NeededAttributes(const KbCopy& kb, const Walk& walk) {
-  std::set<std::string> needed;
+// The attributes that some path needs, by their index: a rule for them is tried, or they
+// are asked.
+std::vector<bool> NeededAttributes(const KbCopy& kb, const Walk& walk) {
+  std::vector<bool> needed(kb.Attributes.size());
   for (const RuleCopy& rule : kb.Rules) {
     const RuleRecord& record = walk.Rules[rule.Number];
     if (!record.Fired && record.FailedAt.empty()) continue;
-    for (const ClauseCopy& c : rule.Conclusions) needed.insert(c.Name);
+    for (const ClauseCopy& c : rule.Conclusions) needed[c.Attribute] = true;
   }
-  for (const AskedAttribute& a : walk.Attributes) needed.insert(a.Name);
+  for (const AskedAttribute& a : walk.Attributes)
+    if (const int index = kb.IndexOf(a.Name); index >= 0) needed[index] = true;
   return needed;
 }
 
 // Why a rule fired on no path.
-std::string NeverFired(const Walk& walk, const std::set<std::string>& needed, const RuleCopy& rule) {
+std::string NeverFired(const Walk& walk, const std::vector<bool>& needed, const RuleCopy& rule) {
   const RuleRecord& record = walk.Rules[rule.Number];
-  const std::string& concluded = rule.Conclusions.front().Name;
+  const ClauseCopy& concluded = rule.Conclusions.front();
   if (record.FailedAt.empty())
-    return needed.count(concluded) ? "it is never tried: an earlier rule settles " + Quoted(concluded) + " first"
-                                   : "it is never tried: no consultation needs " + Quoted(concluded);
+    return needed[concluded.Attribute] ? "it is never tried: an earlier rule settles " + Quoted(concluded.Name) + " first"
+                                       : "it is never tried: no consultation needs " + Quoted(concluded.Name);
   std::string text = "where it is tried, it fails at premise";
   for (std::size_t i = 0; i < record.FailedAt.size(); ++i) {
     text += i == 0 ? (record.FailedAt.size() > 1 ? "s " : " ") : i + 1 == record.FailedAt.size() ? " or " : ", ";
@@ -114,7 +116,7 @@ std::map<std::string, std::vector<const RuleCopy*>> ResultsConcluded(const KbCop
 }
 
 // Reports each result that no walked path fires a rule for; gives the rules it noted.
-std::set<std::int32_t> AddUnreachedResults(const KbCopy& kb, const Walk& walk, const std::set<std::string>& needed,
+std::set<std::int32_t> AddUnreachedResults(const KbCopy& kb, const Walk& walk, const std::vector<bool>& needed,
                                            FileFindings& findings) {
   std::set<std::int32_t> noted;
   for (const auto& [value, rules] : ResultsConcluded(kb)) {
@@ -137,7 +139,7 @@ std::set<std::int32_t> AddUnreachedResults(const KbCopy& kb, const Walk& walk, c
   return noted;
 }
 
-void AddUnfiredRules(const KbCopy& kb, const Walk& walk, const std::set<std::string>& needed,
+void AddUnfiredRules(const KbCopy& kb, const Walk& walk, const std::vector<bool>& needed,
                      const std::set<std::int32_t>& noted, FileFindings& findings) {
   for (const RuleCopy& rule : kb.Rules) {
     if (walk.Rules[rule.Number].Fired || noted.count(rule.Number)) continue;
@@ -205,7 +207,7 @@ void AddWalkFindings(const KbCopy& kb, const Walk& walk, WalkFindingKinds kinds,
     AddCutNote(walk, kinds, findings);
     return;
   }
-  const std::set<std::string> needed = NeededAttributes(kb, walk);
+  const std::vector<bool> needed = NeededAttributes(kb, walk);
   const std::set<std::int32_t> noted = AddUnreachedResults(kb, walk, needed, findings);
   if (kinds == WalkFindingKinds::Faults) return;
   AddUnfiredRules(kb, walk, needed, noted, findings);

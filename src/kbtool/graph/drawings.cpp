@@ -61,7 +61,7 @@ std::string Tooltip(const AttributeCopy& attribute) {
   if (attribute.HasPrompt) addLine(attribute.Prompt + "?");
   if (!attribute.Concluded || attribute.Listed) {
     std::string answers;
-    for (const std::string& v : attribute.LegalValues) answers += (answers.empty() ? "" : ", ") + v;
+    for (const KeptText& v : attribute.LegalValues) answers += (answers.empty() ? "" : ", ") + v;
     addLine("answers: " + (answers.empty() ? std::string("typed") : answers));
   }
   return tooltip.empty() ? "" : "\"" + tooltip + "\"";
@@ -197,7 +197,7 @@ void WriteTree(const KbCopy& kb, int from, std::FILE* to) {
       WriteAttributeRow(kb, row.Index, row.Depth, again, to);
       if (again) continue;
       shownAttributes[row.Index] = true;
-      const std::vector<int>& rules = kb.Attributes[row.Index].ConcludedBy;
+      const std::span<const int> rules = kb.Attributes[row.Index].ConcludedBy;
       for (auto it = rules.rbegin(); it != rules.rend(); ++it) stack.push_back({true, *it, row.Depth + 1});
     }
   }
