@@ -1,5 +1,6 @@
 #include "inference/solver.h"
 
+#include <cstring>
 #include <utility>
 
 #include "inference/questions.h"
@@ -28,19 +29,56 @@ void TellRuleFailed(const Rule* candidate, const Clause* premise) {
   if (const RuleFailedListener& listener = CurrentRuleFailedListener()) listener(*candidate, *premise);
 }
 
-// An attribute being solved: the rule it is trying, and that rule's premise whose
-// attribute is being solved or whose value is being tested. (The attribute itself is the
-// one of the waiting goal's premise, or the one Solve was called for.)
+// An attribute being solved (the one of the waiting goal's premise, or the one Solve was
+// called for), the rule it is trying, and that rule's premise whose attribute is being
+// solved or whose value is being tested.
 struct Goal {
+  Attribute* Attr;
   Rule* Candidate;
   ListNode* Premise;
 };
 
 // The goals being solved, each waiting for the one after it: the recursion of solving
-// premises, kept in the program's memory rather than on its stack, 16 bytes a level.
+// premises, kept in the program's memory rather than on its stack, 24 bytes a level.
 using GoalStack = GrowingArray<Goal>;
 
 const Clause* PremiseOf(const Goal& goal) { return static_cast<const Clause*>(goal.Premise); }
+
+// The name of the premise a few places after Goal's is fetched while those before it are
+// settled: a rule of many premises waits for one name at a time no more.
+void PrefetchPremiseAhead(const Goal& goal) {
+  constexpr int Lead = 4;
+  const NodeList& premises = goal.Candidate->Premises;
+  ListNode* ahead = goal.Premise;
+  for (int i = 0; i < Lead && ahead; ++i) ahead = premises.Next(ahead);
+  if (ahead) kb_index::WillFind(static_cast<const Clause*>(ahead)->NameView());
+}
+
+void AssertValueOf(Attribute* attr, const Text& value) {
+  attr->Traced = 1;
+  // What HasValue would find: the attribute is at hand already.
+  if (attr->FindValue(value)) return;
+  auto* item = new TextItem;
+  item->Init(value);
+  attr->Values.Insert(item);
+  kb_index::ValueAsserted(attr->Values, item);
+}
+
+bool IsAbout(const Clause& clause, const Attribute& attr) {
+  return clause.AttrName && attr.Name && clause.AttrName[0] == attr.Name[0] &&
+         std::memcmp(clause.AttrName + 1, attr.Name + 1, attr.Name[0]) == 0;
+}
+
+// FireRule for the goal of Attr: a conclusion about it needs no look-up.
+void FireRuleFor(Rule* rule, Attribute* attr) {
+  auto* fired = new FiredRule;
+  fired->Init(rule->Number);
+  FiredList.Append(fired);
+  kb_index::ForEachClause(rule->Conclusions, [&](const Clause* conclusion) {
+    AssertValueOf(attr && IsAbout(*conclusion, *attr) ? attr : FindAttribute(conclusion->GetAttrName(), true),
+                  conclusion->GetValue());
+  });
+}
 
 }  // namespace
 
@@ -66,16 +104,14 @@ void Solve(const Text& name, std::int32_t askingRule) {
   // The name of the attribute of the goal at Level.
   auto nameAt = [&](std::size_t level) { return level == 0 ? name : PremiseOf(goals[level - 1])->GetAttrName(); };
   root->Traced = 1;
-  goals.Push({FindRuleConcluding(name, FirstRule()), nullptr});
-  Attribute* attr = root;       // the top goal's attribute where it is at hand, else none
-  Attribute* solved = nullptr;  // at PremiseSolved: the premise's attribute where at hand
+  goals.Push({root, FindRuleConcluding(name, FirstRule()), nullptr});
+  Attribute* solved = nullptr;  // at PremiseSolved: the premise's attribute
   enum { NextCandidate, NextPremise, PremiseSolved } step = NextCandidate;
   for (;;) {
     const std::size_t level = goals.Size() - 1;
     Goal& goal = goals[level];
     if (step == NextCandidate) {
-      if (!attr) attr = FindAttribute(nameAt(level), false);
-      if (goal.Candidate && attr->Concluded) {
+      if (goal.Candidate && goal.Attr->Concluded) {
         goal.Premise = goal.Candidate->Premises.First();
         step = NextPremise;
         continue;
@@ -83,25 +119,25 @@ void Solve(const Text& name, std::int32_t askingRule) {
       AskAndAssert(nameAt(level), level == 0 ? askingRule : goals[level - 1].Candidate->Number);
     } else if (step == NextPremise) {
       if (goal.Premise) {
-        const Text premiseName = PremiseOf(goal)->GetAttrName();
-        solved = FindAttribute(premiseName, true);
+        PrefetchPremiseAhead(goal);
+        Rule* firstConcluding = nullptr;
+        const bool known = goal.Premise == goal.Candidate->Premises.First() &&
+                           kb_index::FirstPremise(goal.Candidate, solved, firstConcluding);
+        if (!known) solved = FindAttribute(PremiseOf(goal)->GetAttrName(), true);
         if (solved->Traced) {
           step = PremiseSolved;  // solved already, or being solved further up
         } else {
           solved->Traced = 1;  // on with its own rules
-          goals.Push({FindRuleConcluding(premiseName, FirstRule()), nullptr});
-          attr = solved;
+          if (!known) firstConcluding = FindRuleConcluding(PremiseOf(goal)->GetAttrName(), FirstRule());
+          goals.Push({solved, firstConcluding, nullptr});
           step = NextCandidate;
         }
         continue;
       }
-      FireRule(goal.Candidate);  // every premise holds
+      FireRuleFor(goal.Candidate, goal.Attr);  // every premise holds
     } else {
       const Clause* premise = PremiseOf(goal);
-      const bool holds = solved ? solved->FindValue(premise->GetValue()) != nullptr
-                                : HasValue(premise->GetAttrName(), premise->GetValue()) != nullptr;
-      solved = nullptr;
-      if (holds) {
+      if (solved->FindValue(premise->GetValue())) {
         goal.Premise = goal.Candidate->Premises.Next(goal.Premise);
         step = NextPremise;
       } else {
@@ -112,41 +148,26 @@ void Solve(const Text& name, std::int32_t askingRule) {
       continue;
     }
     // This goal is settled: the one that waited for it tests its premise.
+    solved = goal.Attr;
     goals.Pop();
     if (goals.Size() == 0) return;
-    attr = nullptr;
     step = PremiseSolved;
   }
 }
 
 Rule* FindRuleConcluding(const Text& name, Rule* start) { return kb_index::RuleConcluding(name.View(), start); }
 
-[[gnu::noinline]] void FireRule(Rule* rule) {
-  auto* fired = new FiredRule;
-  fired->Init(rule->Number);
-  FiredList.Append(fired);
-  const NodeList& conclusions = rule->Conclusions;
-  for (ListNode* n = conclusions.First(); n; n = conclusions.Next(n)) {
-    auto* conclusion = static_cast<Clause*>(n);
-    AssertValue(conclusion->GetAttrName(), conclusion->GetValue());
-  }
-}
+void FireRule(Rule* rule) { FireRuleFor(rule, nullptr); }
 
-void AssertValue(const Text& name, const Text& value) {
-  Attribute* attr = FindAttribute(name, true);
-  attr->Traced = 1;
-  // What HasValue would find: the attribute is at hand already.
-  if (attr->FindValue(value)) return;
-  auto* item = new TextItem;
-  item->Init(value);
-  attr->Values.Insert(item);
-  kb_index::ValueAsserted(attr->Values, item);
-}
+void AssertValue(const Text& name, const Text& value) { AssertValueOf(FindAttribute(name, true), value); }
 
 Rule* RuleNumbered(std::int32_t number) { return kb_index::RuleNumbered(number); }
 
 void ResetConsultation() {
-  AttributeList.ForEach([](ListNode* n) { n->Done(0); });
+  AttributeList.ForEach([](ListNode* n) {
+    auto* attr = static_cast<Attribute*>(n);
+    if (attr->Traced || !attr->Values.IsEmpty()) attr->Done(0);  // the others hold nothing to reset
+  });
   kb_index::ConsultationReset();
   // From the front: each removal is one step.
   while (!FiredList.IsEmpty()) {

@@ -112,7 +112,9 @@ struct Link {
   std::uint32_t Name, Next;
 };
 
-// The links of the names a rule concludes after its first, by position and name.
+// The links of the names a rule concludes after its first, by position and name: only
+// those that lead on to a later rule, so that a rule of many conclusions that no other
+// rule shares costs no entry.
 struct FurtherLink {
   std::uint32_t Position, Name, Next;
   bool IsEmpty() const { return Position == 0; }
@@ -177,13 +179,15 @@ struct ValueSet {
 struct Index {
   GrowingArray<Name> Names;
   SlotTable<NameSlot> NameSlots;
-  // The texts of the names that only a conclusion carries (only lists made by hand have
-  // them: the reader creates the attribute of every name it reads).
+  // The texts of the names that only a clause carries (only lists made by hand have them:
+  // the reader creates the attribute of every name it reads).
   std::unordered_map<std::uint32_t, HeapText> ConclusionOnly;
 
-  // By position from 1: the rule and its first conclusion's link.
+  // By position from 1: the rule, its first conclusion's link, and the name of its first
+  // premise (NoName: none).
   GrowingArray<Rule*> Rules;
   GrowingArray<Link> Links;
+  GrowingArray<std::uint32_t> FirstPremises;
   SlotTable<FurtherLink> Further;
   // Rules whose number is not their position (only lists made by hand have them): their
   // positions, and the first position of each such number.
@@ -198,6 +202,7 @@ struct Index {
     ConclusionOnly.clear();
     Rules.Release();
     Links.Release();
+    FirstPremises.Release();
     Further.Release();
     OddPositions.clear();
     OddFirst.clear();
@@ -243,6 +248,8 @@ struct Index {
 
   // ---- rules
 
+  // Where the rule at Position keeps the next position concluding Name; none when it does
+  // not conclude Name, or concludes it after its first conclusion and is the last to.
   std::uint32_t* LinkOf(std::uint32_t position, std::uint32_t name) {
     Link& link = Links[position - 1];
     if (link.Name == name) return &link.Next;
@@ -255,9 +262,9 @@ struct Index {
     }
   }
 
-  void AddFurtherLink(std::uint32_t position, std::uint32_t name) {
+  void AddFurtherLink(std::uint32_t position, std::uint32_t name, std::uint32_t next) {
     Further.MakeRoom([](const FurtherLink& f) { return PlaceOf(f.Position, f.Name); });
-    *Further.FreePlace(PlaceOf(position, name)) = {position, name, 0};
+    *Further.FreePlace(PlaceOf(position, name)) = {position, name, next};
     ++Further.Used;
   }
 
@@ -265,27 +272,26 @@ struct Index {
     const auto position = static_cast<std::uint32_t>(Rules.Size() + 1);
     Rules.Push(rule);
     Links.Push({NoName, 0});
+    const ListNode* premise = rule->Premises.First();
+    FirstPremises.Push(premise ? NameNumber(static_cast<const Clause*>(premise)->AttrName) : NoName);
     if (rule->Number != static_cast<std::int64_t>(position)) {
       OddPositions.emplace(rule, position);
       OddFirst.try_emplace(rule->Number, position);
     }
-    const NodeList& conclusions = rule->Conclusions;
-    for (ListNode* n = conclusions.First(); n; n = conclusions.Next(n)) {
-      const std::uint32_t number = NameNumber(static_cast<Clause*>(n)->AttrName);
+    ForEachClause(rule->Conclusions, [&](const Clause* conclusion) {
+      const std::uint32_t number = NameNumber(conclusion->AttrName);
       const std::uint32_t previous = Names[number].LastRule;
-      if (previous == position) continue;  // a second conclusion about the same name
-      if (Links[position - 1].Name == NoName) {
-        Links[position - 1].Name = number;
-      } else {
-        AddFurtherLink(position, number);
-      }
-      if (previous) {
-        *LinkOf(previous, number) = position;
-      } else {
+      if (previous == position) return;  // a second conclusion about the same name
+      if (Links[position - 1].Name == NoName) Links[position - 1].Name = number;
+      if (!previous) {
         Names[number].FirstRule = position;
+      } else if (Links[previous - 1].Name == number) {
+        Links[previous - 1].Next = position;
+      } else {
+        AddFurtherLink(previous, number, position);
       }
       Names[number].LastRule = position;
-    }
+    });
   }
 
   std::uint32_t PositionOf(const Rule* rule) const {
@@ -369,6 +375,11 @@ void ConsultationReset() {
   std::erase_if(TheIndex().Sets, [](const auto& entry) { return entry.second.OfValues; });
 }
 
+void WillFind(std::string_view name) {
+  const SlotTable<NameSlot>& slots = TheIndex().NameSlots;
+  if (slots.Count) __builtin_prefetch(&slots.Slots[(HashOf(name) >> 32) & (slots.Count - 1)]);
+}
+
 Attribute* AttributeNamed(std::string_view name) {
   Index& index = TheIndex();
   const std::int64_t number = index.FindName(name, HashOf(name));
@@ -387,6 +398,8 @@ Rule* RuleConcluding(std::string_view name, Rule* start) {
   std::uint32_t next;
   if (entry.FirstRule >= position) {
     next = entry.FirstRule;
+  } else if (entry.LastRule == position) {
+    next = position;
   } else if (const std::uint32_t* after = index.LinkOf(position - 1, number)) {
     next = *after;  // the solver's step: from the rule after a candidate
   } else if (index.LinkOf(position, number)) {
@@ -396,6 +409,17 @@ Rule* RuleConcluding(std::string_view name, Rule* start) {
     while (next < position) next = *index.LinkOf(next, number);
   }
   return index.Rules[next - 1];
+}
+
+bool FirstPremise(const Rule* rule, Attribute*& attribute, Rule*& firstConcluding) {
+  Index& index = TheIndex();
+  const std::uint32_t position = index.PositionOf(rule);
+  if (!position || index.FirstPremises[position - 1] == NoName) return false;
+  const Name& entry = index.Names[index.FirstPremises[position - 1]];
+  if (!entry.Attr) return false;
+  attribute = entry.Attr;
+  firstConcluding = entry.FirstRule ? index.Rules[entry.FirstRule - 1] : nullptr;
+  return true;
 }
 
 Rule* RuleNumbered(std::int32_t number) {

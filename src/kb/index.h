@@ -29,12 +29,37 @@ void LegalValueAdded(const NodeList& legalValues, TextItem* item);
 void LegalValuesEmptied(const NodeList& legalValues);
 void ConsultationReset();
 
+// Name is to be looked up soon: its place in the table of names is fetched meanwhile, so
+// that a walk through many names waits for the memory of more than one at a time.
+void WillFind(std::string_view name);
+// Calls Action for each clause of Clauses, first to last; along a long list, the names
+// of the clauses a few places ahead are fetched meanwhile.
+template <typename Action>
+void ForEachClause(const NodeList& clauses, Action action) {
+  constexpr int Lead = 8;
+  ListNode* ahead = clauses.Count > Lead ? clauses.First() : nullptr;
+  for (int i = 0; i < Lead && ahead; ++i, ahead = clauses.Next(ahead))
+    WillFind(static_cast<const Clause*>(ahead)->NameView());
+  for (ListNode* n = clauses.First(); n; n = clauses.Next(n)) {
+    if (ahead) {
+      WillFind(static_cast<const Clause*>(ahead)->NameView());
+      ahead = clauses.Next(ahead);
+    }
+    action(static_cast<Clause*>(n));
+  }
+}
+
 // The first attribute of AttributeList named Name; none when there is none.
 Attribute* AttributeNamed(std::string_view name);
 // The first rule from Start onwards (in RuleList order) with a conclusion about Name.
 // From the first rule, or from the one after a rule that concludes Name, it takes
 // constant time; from anywhere else, a step for each rule concluding Name before Start.
 Rule* RuleConcluding(std::string_view name, Rule* start);
+// The attribute of Rule's first premise and the first rule concluding its name, as
+// AttributeNamed and RuleConcluding from the first rule give them, without a look-up by
+// name: a chain of rules is walked down without one. False when Rule has no premise or
+// no attribute carries its name.
+bool FirstPremise(const Rule* rule, Attribute*& attribute, Rule*& firstConcluding);
 // The first rule of RuleList that carries Number.
 Rule* RuleNumbered(std::int32_t number);
 // The first item of List (an attribute's Values or LegalValues) that holds Value.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "kb/lists.h"
 #include "platform/text.h"
@@ -35,6 +36,9 @@ class Clause : public ListNode {
   HeapText Value = nullptr;
   void Init(const Text& attrName, const Text& value);
   Text GetAttrName() const;
+  std::string_view NameView() const {
+    return AttrName ? std::string_view(reinterpret_cast<const char*>(AttrName + 1), AttrName[0]) : std::string_view();
+  }
   Text GetValue() const;
   Text ClauseText() const;
 };

@@ -62,6 +62,15 @@ bool HostRefused = false;
 bool HostMemoryRefused() { return HostRefused; }
 void NoteHostMemoryRefused(bool refused) { HostRefused = refused; }
 
+namespace {
+
+[[noreturn, gnu::noinline]] void HeapExhausted(const Heap& heap, std::size_t size) {
+  NoteHostMemoryRefused(heap.Limit == 0 || (size <= heap.Limit && heap.BytesInUse() <= heap.Limit - size));
+  Halt(HeapExhaustedExitCode);
+}
+
+}  // namespace
+
 // The heap is the program flow's alone: no back end touches it while the program runs
 // (the tick handler, the one piece of the program that runs on another flow, allocates
 // nothing), so these services do without the machine lock. A knowledge base of a million
@@ -69,10 +78,7 @@ void NoteHostMemoryRefused(bool refused) { HostRefused = refused; }
 void* HeapAlloc(std::size_t size) {
   Heap& heap = TheMachine().ProgramHeap;
   void* block = heap.Allocate(size);
-  if (!block) {
-    NoteHostMemoryRefused(heap.Limit == 0 || (size <= heap.Limit && heap.BytesInUse() <= heap.Limit - size));
-    Halt(HeapExhaustedExitCode);
-  }
+  if (!block) HeapExhausted(heap, size);
   return block;
 }
 

@@ -100,8 +100,10 @@ struct Heap::Parts {
     std::vector<std::uint64_t> InUse;  // a bit a slot; the bits past the last slot are set
   };
 
-  // For each block size, the chunks with a free slot; the last one serves next.
+  // For each block size, the chunks with a free slot; the last one serves next, and
+  // Serving holds it (none when there is none) so that a block is one look-up away.
   std::vector<Chunk*> WithRoom[SmallBlockMax + 1];
+  Chunk* Serving[SmallBlockMax + 1] = {};
   std::vector<Chunk*> Chunks;
   std::vector<std::uint8_t*> Regions;
   std::uint8_t* NextChunk = nullptr;  // in the last region
@@ -218,7 +220,9 @@ struct Heap::Parts {
     return c;
   }
 
-  void* TakeSlot(std::size_t size) {
+  // The chunk that serves blocks of Size next, made when none has room; none when the
+  // host refuses memory.
+  [[gnu::noinline]] Chunk* ChunkWithRoom(std::size_t size) {
     std::vector<Chunk*>& room = WithRoom[size];
     if (room.empty()) {
       Chunk* c = NewChunk(size);
@@ -226,7 +230,12 @@ struct Heap::Parts {
       c->Partial = true;
       room.push_back(c);
     }
-    Chunk* c = room.back();
+    return Serving[size] = room.back();
+  }
+
+  void* TakeSlot(std::size_t size) {
+    Chunk* c = Serving[size];
+    if (!c && !(c = ChunkWithRoom(size))) return nullptr;
     while (c->InUse[c->Hint] == ~std::uint64_t{0}) ++c->Hint;
     std::uint64_t& word = c->InUse[c->Hint];
     const int bit = std::countr_one(word);
@@ -234,7 +243,9 @@ struct Heap::Parts {
     const std::uint32_t slot = c->Hint * 64 + static_cast<std::uint32_t>(bit);
     if (++c->Used == c->Slots) {
       c->Partial = false;
+      std::vector<Chunk*>& room = WithRoom[size];
       room.pop_back();
+      Serving[size] = room.empty() ? nullptr : room.back();
     }
     std::uint8_t* block = c->Base + std::size_t{slot} * c->Stride;
     Unpoison(block, size);
@@ -257,6 +268,7 @@ struct Heap::Parts {
     if (c->Used-- == c->Slots) {
       c->Partial = true;
       WithRoom[c->Size].push_back(c);
+      Serving[c->Size] = c;
     }
     Poison(block, c->Stride);
     return true;
@@ -270,22 +282,26 @@ Heap::~Heap() {
   delete P;
 }
 
-void* Heap::Allocate(std::size_t size) {
-  if (Limit != 0 && (size > Limit || InUse > Limit - size)) return nullptr;
-  void* block;
-  if (size <= SmallBlockMax) {
-    block = P->TakeSlot(size);
-  } else {
-    block = std::malloc(size);
-    if (block) {
-      try {
-        P->Large.emplace(block, size);
-      } catch (const std::bad_alloc&) {
-        std::free(block);
-        block = nullptr;
-      }
+namespace {
+
+[[gnu::noinline]] void* AllocateLarge(std::unordered_map<void*, std::size_t>& large, std::size_t size) {
+  void* block = std::malloc(size);
+  if (block) {
+    try {
+      large.emplace(block, size);
+    } catch (const std::bad_alloc&) {
+      std::free(block);
+      block = nullptr;
     }
   }
+  return block;
+}
+
+}  // namespace
+
+void* Heap::Allocate(std::size_t size) {
+  if (Limit != 0 && (size > Limit || InUse > Limit - size)) return nullptr;
+  void* block = size <= SmallBlockMax ? P->TakeSlot(size) : AllocateLarge(P->Large, size);
   if (!block) return nullptr;
   InUse += size;
   ++Blocks;

@@ -12,9 +12,17 @@
 #include <new>
 #include <stdexcept>
 
-namespace {
+namespace machine_detail {
 
 Machine* Current = nullptr;
+
+void NoMachine() { throw std::logic_error("no machine is current"); }
+
+}  // namespace machine_detail
+
+using machine_detail::Current;
+
+namespace {
 
 DosDateTime HostClock() {
   std::time_t now = std::time(nullptr);
@@ -97,11 +105,6 @@ void Machine::Tick() {
 }
 
 void Machine::MakeCurrent() { Current = this; }
-
-Machine& TheMachine() {
-  if (!Current) throw std::logic_error("no machine is current");
-  return *Current;
-}
 
 // ---- Running the program ---------------------------------------------------
 

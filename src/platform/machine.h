@@ -175,8 +175,16 @@ class Machine {
   int Depth = 0;
 };
 
-// The machine the services act on.
-Machine& TheMachine();
+namespace machine_detail {
+extern Machine* Current;
+[[noreturn]] void NoMachine();
+}  // namespace machine_detail
+
+// The machine the services act on. Inline: every heap block asks for it.
+inline Machine& TheMachine() {
+  if (!machine_detail::Current) machine_detail::NoMachine();
+  return *machine_detail::Current;
+}
 
 // Holds the machine lock for a scope.
 class MachineLock {

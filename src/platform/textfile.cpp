@@ -47,6 +47,19 @@ const std::uint8_t* EndOfAscii(const std::uint8_t* p, const std::uint8_t* end) {
   return p;
 }
 
+// The first place from At up to End where a byte below 20h or from 80h up may stand, eight
+// bytes at a time: no byte that ends a run of characters (RunEnds) is printable ASCII.
+std::size_t SkipPrintableAscii(const std::uint8_t* buffer, std::size_t at, std::size_t end) {
+  constexpr std::uint64_t Spaces = 0x2020202020202020ull, Tops = 0x8080808080808080ull;
+  while (end - at >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, buffer + at, 8);
+    if (((w - Spaces) | w) & Tops) break;  // a byte below 20h borrows into its top bit
+    at += 8;
+  }
+  return at;
+}
+
 // True when the whole file, up to character 26 where there is one, is valid UTF-8 and
 // holds at least one non-ASCII character.
 bool HoldsUtf8(int fd) {
@@ -92,7 +105,8 @@ constexpr RunEndTables RunEnds;
 std::uint8_t* BufferOf(TextFile& f) { return f.Buffer ? f.Buffer : f.Small; }
 std::size_t SizeOf(TextFile& f) { return f.Buffer ? f.BufferSize : sizeof f.Small; }
 
-int PeekByte(TextFile& f) {
+// PeekByte where the buffer holds no byte to give now, or the byte is character 26.
+[[gnu::noinline]] int PeekByteRefilling(TextFile& f) {
   if (f.AtEnd) return -1;
   if (f.Position == f.Filled) {
     if (!f.Begun) {
@@ -112,6 +126,14 @@ int PeekByte(TextFile& f) {
     return -1;
   }
   return c;
+}
+
+int PeekByte(TextFile& f) {
+  if (!f.AtEnd && f.Position < f.Filled) {
+    const int c = BufferOf(f)[f.Position];
+    if (c != EndOfFileChar) return c;
+  }
+  return PeekByteRefilling(f);
 }
 
 int TakeByte(TextFile& f) {
@@ -225,12 +247,17 @@ void ReadTextLine(TextFile& f, Text& line) {
     // A run of bytes that are characters as they are, taken from the buffer at once.
     const std::uint8_t* buffer = BufferOf(f);
     const bool* stops = f.DecodeUtf8 ? RunEnds.Utf8 : RunEnds.Bytes;
-    std::size_t end = f.Position + 1;
+    std::size_t end = SkipPrintableAscii(buffer, f.Position + 1, f.Filled);
     while (end < f.Filled && !stops[buffer[end]]) ++end;
     const std::size_t room = static_cast<std::size_t>(Text::MaxLength - line.Length());
     const std::size_t run = end - f.Position;
     if (run > room) f.LineCut = true;
-    if (room > 0) line += Text(reinterpret_cast<const char*>(buffer + f.Position), run < room ? run : room);
+    const std::string_view taken(reinterpret_cast<const char*>(buffer + f.Position), run < room ? run : room);
+    if (line.IsEmpty()) {
+      line.Assign(taken);
+    } else if (room > 0) {
+      line += Text(taken);
+    }
     f.Position = end;
   }
 }

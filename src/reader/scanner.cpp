@@ -51,7 +51,7 @@ int NextCommentMark(const RuleScanner& scanner) {
 }
 
 // Leaves Taken at a token, or the line empty at the end of input.
-void SkipBlanksAndComments(RuleScanner& scanner) {
+[[gnu::noinline]] void SkipBlanksAndComments(RuleScanner& scanner) {
   for (;;) {
     SkipBlanks(scanner);
     while (LineTaken(scanner)) {
@@ -78,20 +78,28 @@ void SkipBlanksAndComments(RuleScanner& scanner) {
   }
 }
 
+// The token just taken, with the column it began at.
+[[gnu::noinline]] void TellTokenTaken(LoadListener& listener, const RuleScanner& scanner) {
+  listener.TokenTaken(scanner.Token, LineNumber, ColumnInLine(scanner, -scanner.Token.Length()));
+}
+
 }  // namespace
 
 void NextToken(RuleScanner& scanner) {
   const Text& line = scanner.Line;
   // The usual case, taken in one step: blanks, then a token on the same line.
-  SkipBlanks(scanner);
-  if (LineTaken(scanner) || line[scanner.Taken] == CommentMark) SkipBlanksAndComments(scanner);
-  const char* rest = line.Data() + scanner.Taken;
-  const int length = TokenLength(std::string_view(rest, static_cast<std::size_t>(line.Length() - scanner.Taken)));
+  int at = scanner.Taken;
+  while (at < line.Length() && line[at] == Blank) ++at;
+  scanner.Taken = at;
+  if (at == line.Length() || line[at] == CommentMark) {
+    SkipBlanksAndComments(scanner);
+    at = scanner.Taken;
+  }
+  const char* rest = line.Data() + at;
+  const int length = TokenLength(std::string_view(rest, static_cast<std::size_t>(line.Length() - at)));
   scanner.Token.Assign(std::string_view(rest, static_cast<std::size_t>(length)));
-  LoadListener* listener = CurrentLoadListener();
-  const std::int32_t column = listener ? ColumnInLine(scanner, 0) : 0;
-  scanner.Taken += length;
-  if (listener) listener->TokenTaken(scanner.Token, LineNumber, column);
+  scanner.Taken = at + length;
+  if (LoadListener* listener = CurrentLoadListener()) TellTokenTaken(*listener, scanner);
 }
 
 std::vector<std::string_view> ScanLineTokens(std::string_view line, bool& inComment) {

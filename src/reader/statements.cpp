@@ -85,6 +85,7 @@ void ParseClauseList(RuleScanner& scanner, NodeList& list, const Text& terminato
   do {
     NextToken(scanner);
     Text name = CollectName(scanner);
+    kb_index::WillFind(name.View());  // while the value is read
     Expect(scanner, '=');
     NextToken(scanner);
     Text value = CollectValue(scanner, terminator);

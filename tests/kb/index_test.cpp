@@ -119,6 +119,19 @@ class Index : public ::testing::Test {
       ASSERT_EQ(FindRuleConcluding(name, nullptr), nullptr);
       for (Rule* start : rules) ASSERT_EQ(FindRuleConcluding(name, start), WalkConcluding(name, start)) << n;
     }
+    for (Rule* rule : rules) {
+      Attribute* attribute = nullptr;
+      Rule* firstConcluding = nullptr;
+      const ListNode* premise = rule->Premises.First();
+      const Text name = premise ? static_cast<const Clause*>(premise)->GetAttrName() : Text();
+      if (kb_index::FirstPremise(rule, attribute, firstConcluding)) {
+        ASSERT_NE(premise, nullptr) << rule->Number;
+        ASSERT_EQ(attribute, WalkAttribute(name)) << rule->Number;
+        ASSERT_EQ(firstConcluding, WalkConcluding(name, rules.front())) << rule->Number;
+      } else {
+        ASSERT_TRUE(!premise || !WalkAttribute(name)) << rule->Number;
+      }
+    }
     for (std::int32_t k = -2; k <= RuleCount + 3; ++k) ASSERT_EQ(RuleNumbered(k), WalkNumbered(k)) << k;
     std::vector<std::string> values = ValuePool();
     values.insert(values.end(), {"", "absent", "v40", "V1", "w1", "w2"});
