@@ -90,8 +90,7 @@ FileFindings CheckRuleFile(const std::string& file) {
     CheckRules(load.Kb, findings);
     CheckCodePage(load.Trace, load.Kb, findings);
   }
-  for (FileFindings* more : {&onScreen, &walked})
-    for (Finding& f : more->Found) findings.Found.push_back(std::move(f));
+  for (FileFindings* more : {&onScreen, &walked}) findings.Take(std::move(*more));
   findings.Sort();
   GatherKnockOns(findings);
   DropIgnored(load.Trace, findings);

@@ -128,7 +128,7 @@ void PrintSummary(const Walk& walk, const WalkSummary& s, std::FILE* to) {
 
 void PrintJsonReport(const FileFindings& findings, const Walk& walk, const WalkSummary& s, std::FILE* to) {
   std::fputs("{\"findings\": ", to);
-  PrintJson({findings}, to);
+  PrintJson(std::span(&findings, 1), to);
   JsonWriter json;
   json.BeginObject()
       .Key("paths").Number(static_cast<std::int64_t>(s.Paths))

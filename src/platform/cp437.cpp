@@ -44,10 +44,22 @@ int UnicodeToCp437(char32_t u) {
   return it == reverse.end() ? -1 : it->second;
 }
 
+void AppendCp437ToUtf8(std::string& out, std::string_view s) {
+  // Printable ASCII is its own glyph: it goes over in runs.
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t end = i;
+    while (end < s.size() && s[end] >= 0x20 && s[end] < 0x7F) ++end;
+    out.append(s.data() + i, end - i);
+    if (end == s.size()) break;
+    AppendUtf8(out, Glyphs[static_cast<unsigned char>(s[end])]);
+    i = end + 1;
+  }
+}
+
 std::string Cp437ToUtf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (unsigned char c : s) AppendUtf8(out, Glyphs[c]);
+  AppendCp437ToUtf8(out, s);
   return out;
 }
 

@@ -18,6 +18,7 @@ void AppendUtf8(std::string& out, char32_t u);
 
 // Every byte as its glyph, in UTF-8.
 std::string Cp437ToUtf8(std::string_view s);
+void AppendCp437ToUtf8(std::string& out, std::string_view s);
 
 // Like Cp437ToUtf8, but bytes below 20h and 7Fh stay as they are (for names and
 // text that the host gives back: file names, environment values).

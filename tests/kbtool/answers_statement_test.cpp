@@ -140,7 +140,7 @@ std::vector<std::string> Summary(const FileFindings& findings) {
   for (const Finding& f : findings.Found) {
     lines.push_back(std::to_string(f.At.Line) + ":" + std::to_string(f.At.Column) + " " +
                     Names[static_cast<int>(f.Level)] + " " + std::string(f.Code));
-    for (const Finding& n : f.Notes)
+    for (const Note& n : f.Notes())
       lines.push_back(std::to_string(n.At.Line) + ":" + std::to_string(n.At.Column) + " note " + std::string(n.Code));
   }
   return lines;
@@ -179,8 +179,8 @@ TEST(AnswersStatement, CheckSaysWhatEachListDoes) {
                                     "if leaves = limp then note = x.\n");
   std::vector<std::string> messages;
   for (const Finding& f : CheckRuleFile(file).Found) {
-    messages.push_back(std::string(f.Code) + ": " + f.Message);
-    for (const Finding& n : f.Notes) messages.push_back("  " + n.Message);
+    messages.push_back(std::string(f.Code) + ": " + std::string(f.Message()));
+    for (const Note& n : f.Notes()) messages.push_back("  " + n.Message);
   }
   EXPECT_EQ(messages,
             (std::vector<std::string>{
@@ -228,7 +228,7 @@ TEST(AnswersStatement, CheckTellsABrokenStatementWhereTheProgramDoes) {
     const FileFindings findings = CheckRuleFile(TempFile("broken.rules", c.File));
     ASSERT_FALSE(findings.Found.empty());
     EXPECT_EQ(findings.Found.front().Code, "parse-error");
-    EXPECT_EQ(findings.Found.front().Message, c.Message);
+    EXPECT_EQ(findings.Found.front().Message(), c.Message);
     const RunResult r = RunRules(c.File, {Snap(), Enter()});
     ASSERT_FALSE(r.Snapshots.empty());
     EXPECT_EQ(Trimmed(r.Snapshots[0].Row(20)), c.Report);
@@ -245,8 +245,8 @@ TEST(AnswersStatement, CheckSeesTheStatementSwallowedOrMisspelt) {
                                                  "answer (leaves) = firm & limp.\n"
                                                  "if soil = damp then w = no.\n"))
                               .Found) {
-    found.push_back(std::string(f.Code) + ": " + f.Message);
-    for (const Finding& note : f.Notes) found.push_back("  " + std::string(note.Code) + ": " + note.Message);
+    found.push_back(std::string(f.Code) + ": " + std::string(f.Message()));
+    for (const Note& note : f.Notes()) found.push_back("  " + std::string(note.Code) + ": " + note.Message);
   }
   // The list read into the rule's value leaves "soil" without a prompt: a knock-on of the rule's mistake.
   EXPECT_EQ(found,
@@ -267,7 +267,7 @@ TEST(AnswersStatement, CheckSeesTheGoalSwallowedByAList) {
   for (const Finding& f : CheckRuleFile(TempFile("no-stop.rules", "answers (soil) = dry & damp\ngoal (w)\n"
                                                                   "if soil = dry then w = yes.\n"))
                               .Found)
-    found.push_back(std::to_string(f.At.Line) + ":" + std::to_string(f.At.Column) + " " + std::string(f.Code) + ": " + f.Message);
+    found.push_back(std::to_string(f.At.Line) + ":" + std::to_string(f.At.Column) + " " + std::string(f.Code) + ": " + std::string(f.Message()));
   EXPECT_EQ(found, (std::vector<std::string>{
                        "0:0 no-goal: no goal statement: the program ends with \"No goal statement found!\"",
                        "2:1 swallowed-statement: a value listed for \"soil\" holds \"goal\": the goal statement at "
@@ -286,7 +286,7 @@ TEST(AnswersStatement, ASwallowingListClaimsItsKnockOns) {
   for (const Finding& f : findings.Found) {
     if (f.Level != Severity::Warning) continue;
     warnings.push_back(std::to_string(f.At.Line) + ":" + std::to_string(f.At.Column) + " " + std::string(f.Code));
-    for (const Finding& note : f.Notes)
+    for (const Note& note : f.Notes())
       if (note.Message.rfind("knock-on: ", 0) == 0) knockOns.push_back(std::string(note.Code));
   }
   // The result that the lost value starves is found by the walk, apart from the list's mistake.

@@ -21,11 +21,11 @@ const std::string Examples = std::string(QUIMBREL_SOURCE_DIR) + "/examples/";
 // "  LINE:COLUMN knock-on code" for each note that tells what it caused.
 std::vector<std::string> Summary(const FileFindings& findings) {
   static const char* const Names[] = {"error", "warning", "note"};
-  auto at = [](const Finding& f) { return std::to_string(f.At.Line) + ":" + std::to_string(f.At.Column); };
+  auto at = [](const auto& f) { return std::to_string(f.At.Line) + ":" + std::to_string(f.At.Column); };
   std::vector<std::string> lines;
   for (const Finding& f : findings.Found) {
     lines.push_back(at(f) + " " + Names[static_cast<int>(f.Level)] + " " + std::string(f.Code));
-    for (const Finding& note : f.Notes)
+    for (const Note& note : f.Notes())
       if (note.Message.rfind("knock-on: ", 0) == 0) lines.push_back("  " + at(note) + " knock-on " + std::string(note.Code));
   }
   return lines;
@@ -310,15 +310,15 @@ ProgramVerdict CheckVerdict(const std::string& fixture) {
              : f.Code == "second-intro" ? LoadFailure::SecondIntro
                                         : LoadFailure::ParsingError;
     if (f.Code != "parse-error") break;
-    const std::size_t expected = f.Message.find(" expected, not ");
+    const std::size_t expected = f.Message().find(" expected, not ");
     if (expected != std::string::npos) {
       // "rule starting at line 5: "=" expected, not "&"": the program writes the character bare.
-      v.Report = f.Message.substr(expected - 2, 1) + f.Message.substr(expected);
+      v.Report = std::string(f.Message().substr(expected - 2, 1)) + std::string(f.Message().substr(expected));
       v.Line = f.At.Line;
     } else {
       // The file ended inside the statement: the program reports the token "" at the last line.
-      v.Report = f.Message;
-      v.Line = f.Notes.at(0).At.Line;
+      v.Report = f.Message();
+      v.Line = f.Notes().empty() ? 0 : f.Notes()[0].At.Line;
     }
     break;
   }
@@ -426,8 +426,8 @@ TEST(Check, ARuleMaskedBySeveralEarlierRules) {
     std::vector<std::string> found;
     for (const Finding& f : CheckRuleFile(TempFile("masked.rules", header + c.Rules)).Found) {
       if (f.Code != "masked-rule" && f.Code != "shadowed-rule" && f.Code != "conflicting-rule") continue;
-      found.push_back(std::to_string(f.At.Line) + " " + std::string(f.Code) + ": " + f.Message);
-      for (const Finding& note : f.Notes) found.push_back(std::to_string(note.At.Line) + " note");
+      found.push_back(std::to_string(f.At.Line) + " " + std::string(f.Code) + ": " + std::string(f.Message()));
+      for (const Note& note : f.Notes()) found.push_back(std::to_string(note.At.Line) + " note");
     }
     EXPECT_EQ(found, c.Found);
   }

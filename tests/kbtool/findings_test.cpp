@@ -74,12 +74,12 @@ TEST(Findings, ControlCharactersOfTheFileAreShownAsGlyphs) {
 TEST(Findings, OrderedByPositionWithEachNoteKeptWithItsFinding) {
   FileFindings findings{.File = "x.rules"};
   findings.Add({5, 1}, Severity::Warning, "b", "second");
-  findings.Add({}, Severity::Error, "a", "first").Notes.push_back({.At = {9, 1}, .Level = Severity::Note, .Code = "a"});
+  findings.Add({}, Severity::Error, "a", "first").AddNote({9, 1}, "");
   findings.Add({2, 7}, Severity::Warning, "c", "between");
   findings.Sort();
   ASSERT_EQ(findings.Found.size(), 3u);
   EXPECT_EQ(findings.Found[0].Code, "a");
-  EXPECT_EQ(findings.Found[0].Notes.size(), 1u);
+  EXPECT_EQ(findings.Found[0].Notes().size(), 1u);
   EXPECT_EQ(findings.Found[1].Code, "c");
   EXPECT_EQ(findings.Found[2].Code, "b");
   EXPECT_EQ(findings.Count(Severity::Warning), 2);
@@ -104,7 +104,7 @@ TEST(Findings, OrderedByPositionAndOtherwiseInTheOrderTheyCame) {
       findings.Add({line, 1}, Severity::Warning, "x", std::to_string(line) + "." + std::to_string(before[line]++));
     findings.Sort();
     std::vector<std::string> got, wanted;
-    for (const Finding& f : findings.Found) got.push_back(f.Message);
+    for (const Finding& f : findings.Found) got.push_back(std::string(f.Message()));
     for (const auto& [line, count] : before)
       for (int i = 0; i < count; ++i) wanted.push_back(std::to_string(line) + "." + std::to_string(i));
     EXPECT_EQ(got, wanted) << row.Name;

@@ -46,14 +46,14 @@ void CheckLists(const KbCopy& kb, FileFindings& findings) {
       Finding& f = findings.Add(list.NameAt, Severity::Warning, "unused-answers",
                                 "the answers for " + Quoted(attribute.Name) + " are never offered: no rule names " +
                                     Quoted(attribute.Name));
-      f.SetAbout({AboutAttribute(attribute.Name)});
+      findings.SetAbout(f, {AboutAttribute(attribute.Name)});
       continue;
     }
     if (attribute.LegalValues.size() == 1) {
       Finding& f = findings.Add(list.NameAt, Severity::Warning, "single-answer",
                                 "the answers for " + Quoted(attribute.Name) + " list a single value, " +
                                     Quoted(attribute.LegalValues.front()) + ": the user cannot answer otherwise");
-      f.SetAbout({AboutAttribute(attribute.Name)});
+      findings.SetAbout(f, {AboutAttribute(attribute.Name)});
     }
     std::unordered_set<std::string> named(attribute.RuleValues.begin(), attribute.RuleValues.end());
     for (const TracedToken& value : list.Values) {
@@ -79,7 +79,7 @@ void CheckClauses(const KbCopy& kb, FileFindings& findings) {
       Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "unlisted-value",
                                 Quoted(c.Value) + " is not among the answers listed for " + Quoted(attribute.Name) +
                                     hint + ": rule " + std::to_string(r.Number) + " never holds");
-      f.SetAbout({AboutValue(c.Name, c.Value), AboutRule(r.Number)});
+      findings.SetAbout(f, {AboutValue(c.Name, c.Value), AboutRule(r.Number)});
       f.AddNote(kb.AnswerLists[attribute.Answers].NameAt, "the answers for " + Quoted(attribute.Name) + " are listed here");
     }
     for (const ClauseCopy& c : r.Conclusions) {
@@ -90,7 +90,7 @@ void CheckClauses(const KbCopy& kb, FileFindings& findings) {
                                     ": rule " + std::to_string(r.Number) + " still concludes it, but were " +
                                     Quoted(attribute.Name) +
                                     " asked, its menu would not offer it");
-      f.SetAbout({AboutValue(c.Name, c.Value), AboutRule(r.Number)});
+      findings.SetAbout(f, {AboutValue(c.Name, c.Value), AboutRule(r.Number)});
       f.AddNote(kb.AnswerLists[attribute.Answers].NameAt, "the values of " + Quoted(attribute.Name) + " are listed here");
     }
   }
@@ -160,8 +160,8 @@ void CheckFillers(const KbCopy& kb, const std::vector<bool>& fillerRules, FileFi
                               "rule " + std::to_string(kb.Rules[i].Number) + " is never tried (the goal " +
                                   Quoted(kb.Goal) + " depends on nothing it concludes), and only puts " + values +
                                   ": if that is what it is for, say so with " + statements + " instead");
-    f.SetAbout({AboutRule(kb.Rules[i].Number)});
-    for (const ClauseCopy& c : kb.Rules[i].Conclusions) f.AddAbout(AboutAttribute(c.Name));
+    findings.SetAbout(f, {AboutRule(kb.Rules[i].Number)});
+    for (const ClauseCopy& c : kb.Rules[i].Conclusions) findings.AddAbout(f, AboutAttribute(c.Name));
   }
 }
 

@@ -17,9 +17,10 @@ bool IsSeparator(const std::string& token) {
 bool Claims(const Finding::Spoilt& spoilt, const std::unordered_set<std::string>& about,
             const Finding& f) {
   if (f.At.Line >= spoilt.FromLine && f.At.Line <= spoilt.ToLine) return true;
-  for (std::size_t start = 0, end; (end = f.About.find('\n', start)) != std::string::npos;
+  const std::string_view subjects = f.About();
+  for (std::size_t start = 0, end; (end = subjects.find('\n', start)) != std::string_view::npos;
        start = end + 1)
-    if (about.count(f.About.substr(start, end - start))) return true;
+    if (about.count(std::string(subjects.substr(start, end - start)))) return true;
   return false;
 }
 
@@ -64,29 +65,26 @@ void GatherKnockOns(FileFindings& findings) {
   std::vector<std::size_t> causes;
   std::vector<std::unordered_set<std::string>> abouts;
   for (std::size_t i = 0; i < found.size(); ++i) {
-    if (!found[i].Spoils) continue;
+    if (!found[i].Spoils()) continue;
     const bool inside = std::any_of(causes.begin(), causes.end(), [&](std::size_t c) {
-      return found[i].At.Line >= found[c].Spoils->FromLine &&
-             found[i].At.Line <= found[c].Spoils->ToLine;
+      return found[i].At.Line >= found[c].Spoils()->FromLine &&
+             found[i].At.Line <= found[c].Spoils()->ToLine;
     });
     if (inside && found[i].Level == Severity::Warning) {
-      found[i].Spoils.reset();
+      found[i].Unspoil();
       continue;
     }
     causes.push_back(i);
-    abouts.emplace_back(found[i].Spoils->About.begin(), found[i].Spoils->About.end());
+    abouts.emplace_back(found[i].Spoils()->About.begin(), found[i].Spoils()->About.end());
   }
   if (causes.empty()) return;
   std::vector<bool> moved(found.size());
   for (std::size_t i = 0; i < found.size(); ++i) {
     Finding& f = found[i];
-    if (f.Spoils || f.Level != Severity::Warning) continue;
+    if (f.Spoils() || f.Level != Severity::Warning) continue;
     for (std::size_t k = 0; k < causes.size(); ++k) {
-      if (!Claims(*found[causes[k]].Spoils, abouts[k], f)) continue;
-      found[causes[k]].Notes.push_back({.At = f.At,
-                                        .Level = Severity::Note,
-                                        .Code = f.Code,
-                                        .Message = "knock-on: " + f.Message});
+      if (!Claims(*found[causes[k]].Spoils(), abouts[k], f)) continue;
+      found[causes[k]].AddNote({.At = f.At, .Code = f.Code, .Message = "knock-on: " + std::string(f.Message())});
       moved[i] = true;
       break;
     }

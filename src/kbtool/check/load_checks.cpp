@@ -68,7 +68,7 @@ void AddSpoilingComment(const LoadTrace& trace, Position open, Position close,
                         FileFindings& findings) {
   Finding& f = findings.Add(open, Severity::Warning, code, message);
   const std::vector<TracedToken> unread = TokensBetween(trace, open, {spoiltTo, 0});
-  f.Spoils = std::make_shared<Finding::Spoilt>(
+  f.Spoil(
       Finding::Spoilt{.FromLine = open.Line, .ToLine = spoiltTo, .About = AboutNamedIn(unread)});
   if (close.Line != open.Line && close.Column > 0) f.AddNote(close, "the comment ends here");
 }
@@ -140,7 +140,7 @@ bool CheckIntroRunsOn(const LoadTrace& trace, const IntroEnd& end, FileFindings&
                             "the introduction runs on over " +
                                 StatementAtLine(statement->Text, statement->At.Line) +
                                 ", which is read as its text: is its full stop missing?");
-  f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{
+  f.Spoil(Finding::Spoilt{
       .FromLine = trace.Intros.front().At.Line, .ToLine = last, .About = AboutNamedIn(text)});
   return true;
 }
@@ -197,7 +197,7 @@ void AddValueFullStop(const LoadTrace& trace, const SkippedRun& run, FileFinding
       "this full stop inside a value ends rule " + std::to_string(run.AfterRule + 1) + value +
           ", and " + Quoted(WordsOf(run)) +
           " after it is passed over (write the number in words, or without a full stop)");
-  f.Spoils = std::make_shared<Finding::Spoilt>(
+  f.Spoil(
       Finding::Spoilt{.FromLine = rule.End.Line, .ToLine = run.Words.back().At.Line});
 }
 
@@ -219,7 +219,7 @@ void CheckSkippedWords(const LoadTrace& trace, FileFindings& findings) {
     Finding& f = findings.Add(run.Words.front().At, Severity::Warning, "skipped-words",
                               "words skipped between statements: " + Quoted(WordsOf(run)) + hint);
     // A statement skipped whole takes its values and its names from the rest of the file.
-    f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{.FromLine = f.At.Line,
+    f.Spoil(Finding::Spoilt{.FromLine = f.At.Line,
                                                                  .ToLine = run.Words.back().At.Line,
                                                                  .About = AboutNamedIn(run.Words)});
     last = findings.Found.size();

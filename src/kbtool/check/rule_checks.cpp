@@ -58,7 +58,7 @@ void CheckGoal(const KbCopy& kb, FileFindings& findings) {
   Finding& f = findings.Add(kb.GoalAt, Severity::Warning, "goal-not-concluded",
                             "no rule concludes the goal " + Quoted(kb.Goal) + ": it will simply be asked" +
                                 DidYouMean(kb.Goal, ConcludedNames(kb)));
-  f.SetAbout({AboutAttribute(kb.Goal)});
+  findings.SetAbout(f, {AboutAttribute(kb.Goal)});
 }
 
 void CheckAsked(const KbCopy& kb, const Reach& reach, const std::vector<Position>& first, FileFindings& findings) {
@@ -76,14 +76,14 @@ void CheckAsked(const KbCopy& kb, const Reach& reach, const std::vector<Position
       Finding& f = findings.Add(first[a], Severity::Warning, "no-prompt",
                                 Quoted(attribute.Name) + " is asked but has no prompt: the user sees " +
                                     Quoted("What is the value of " + attribute.Name + "?"));
-      f.SetAbout({AboutAttribute(attribute.Name)});
+      findings.SetAbout(f, {AboutAttribute(attribute.Name)});
       noteAskedFirst(f);
     }
     if (attribute.LegalValues.size() == 1 && !attribute.Listed) {  // a list's is told at the list
       Finding& f = findings.Add(first[a], Severity::Warning, "single-answer",
                                 Quoted(attribute.Name) + " is asked with a single answer, " +
                                     Quoted(attribute.LegalValues.front()) + ": the user cannot answer otherwise");
-      f.SetAbout({AboutAttribute(attribute.Name)});
+      findings.SetAbout(f, {AboutAttribute(attribute.Name)});
       noteAskedFirst(f);
     }
   }
@@ -97,8 +97,8 @@ void CheckReach(const KbCopy& kb, const Reach& reach, const std::vector<bool>& f
     const RuleCopy& r = kb.Rules[i];
     Finding& f = findings.Add(r.At, Severity::Warning, "unreached-rule",
                               RuleName(r) + goal + Quoted(r.Conclusions.front().Name));
-    f.AddAbout(AboutRule(r.Number));  // a new finding is about nothing yet
-    for (const ClauseCopy& c : r.Conclusions) f.AddAbout(AboutAttribute(c.Name));
+    findings.AddAbout(f, AboutRule(r.Number));  // a new finding is about nothing yet
+    for (const ClauseCopy& c : r.Conclusions) findings.AddAbout(f, AboutAttribute(c.Name));
   }
   std::optional<SimilarSpellings> named;  // the names of the rules, for the first unused prompt
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
@@ -112,7 +112,7 @@ void CheckReach(const KbCopy& kb, const Reach& reach, const std::vector<bool>& f
     Finding& f = findings.Add(attribute.PromptAt, Severity::Warning,
                               !attribute.Named ? "unused-prompt" : "unreached-prompt",
                               "prompt for " + Quoted(attribute.Name) + " is never shown: " + why + hint);
-    f.SetAbout({AboutAttribute(attribute.Name)});
+    findings.SetAbout(f, {AboutAttribute(attribute.Name)});
   }
 }
 
@@ -149,11 +149,11 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
                                   " only in case, blanks or hyphens: they are two attributes");
     f.AddNote(first[other], Quoted(kb.Attributes[other].Name) + " is named here");
     // What the second spelling made is this finding's knock-on: its questions, its rules.
-    f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{.About = {AboutAttribute(kb.Attributes[a].Name)}});
+    f.Spoil(Finding::Spoilt{.About = {AboutAttribute(kb.Attributes[a].Name)}});
     for (const RuleCopy& r : kb.Rules)
       for (const std::span<const ClauseCopy>* clauses : {&r.Premises, &r.Conclusions})
         for (const ClauseCopy& c : *clauses)
-          if (c.Attribute == static_cast<int>(a)) f.Spoils->About.push_back(AboutRule(r.Number));
+          if (c.Attribute == static_cast<int>(a)) f.Spoils()->About.push_back(AboutRule(r.Number));
   }
   // Each value's first mention, per attribute, in the order of the file.
   KeyedTexts spellings;  // attribute and folded value
@@ -178,7 +178,7 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
                                   "value " + Quoted(c.Value) + " of " + Quoted(c.Name) + " differs from " +
                                       Quoted(first.Value) + " only in case, blanks or hyphens: they are two values");
         f.AddNote(first.Trace.ValueAt, Quoted(first.Value) + " is named here");
-        f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{.About = {AboutValue(c.Name, c.Value), AboutRule(r.Number)}});
+        f.Spoil(Finding::Spoilt{.About = {AboutValue(c.Name, c.Value), AboutRule(r.Number)}});
       }
     }
   }
@@ -207,8 +207,8 @@ void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
                                 "no rule concludes " + Quoted(c.Name + " = " + c.Value) + ": " + RuleName(r) +
                                     " can hold only if " + Quoted(c.Name) + " is asked" +
                                     concludedValues(c.Attribute).DidYouMean(c.Value));
-      f.AddAbout(AboutValue(c.Name, c.Value));  // a new finding is about nothing yet
-      f.AddAbout(AboutRule(r.Number));
+      findings.AddAbout(f, AboutValue(c.Name, c.Value));  // a new finding is about nothing yet
+      findings.AddAbout(f, AboutRule(r.Number));
     }
   }
 }
@@ -233,7 +233,7 @@ void CheckCycles(const KbCopy& kb, FileFindings& findings) {
                                   (cycle.Rules.size() > 1 ? "s " : " ") + rules +
                                   "); a premise that meets an attribute still being derived fails, so the solver "
                                   "may ask " + Quoted(start) + " instead of deriving it");
-    f.SetAbout(about);
+    findings.SetAbout(f, about);
     for (std::size_t i = 1; i < cycle.Rules.size() && i <= NotedRules; ++i) {
       const RuleCopy& next = kb.Rules[cycle.Rules[i]];
       const std::string& concluded = kb.Attributes[cycle.Attributes[i]].Name;

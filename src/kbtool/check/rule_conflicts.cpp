@@ -156,11 +156,10 @@ void CheckPremises(const KbCopy& kb, const std::vector<bool>& single, FileFindin
                                 Quoted(ClauseText(c)) + " never both hold");
         }
         f->AddNote(before.Trace.NameAt, Quoted(ClauseText(before)) + " is here");
-        f->SetAbout({AboutRule(r.Number)});
+        findings.SetAbout(*f, {AboutRule(r.Number)});
         // A rule that never fires says nothing of the rules around it.
         if (f->Code == "contradictory-premises")
-          f->Spoils =
-              std::make_shared<Finding::Spoilt>(Finding::Spoilt{.About = {AboutRule(r.Number)}});
+          f->Spoil(Finding::Spoilt{.About = {AboutRule(r.Number)}});
       }
     }
   }
@@ -227,7 +226,7 @@ void CheckOverlappingRules(const KbCopy& kb, const std::vector<bool>& single,
                              ConclusionOf(first, static_cast<int>(a)) + " and " + RuleName(second) +
                              "'s " + ConclusionOf(second, static_cast<int>(a)) + " is not reached");
         f.AddNote(first.At, RuleName(first) + " is here");
-        f.SetAbout({AboutRule(first.Number), AboutRule(second.Number)});
+        findings.SetAbout(f, {AboutRule(first.Number), AboutRule(second.Number)});
         reported[r2] = true;
         break;
       }

@@ -44,7 +44,7 @@ void AddWrap(FileFindings& findings, Position at, const std::string& what, const
                             what + " is " + std::to_string(text.size()) +
                                 " characters long: " + where + " is " + std::to_string(columns) +
                                 " columns wide, so the line breaks inside " + Quoted(*cut));
-  f.SetAbout({std::move(about)});
+  findings.SetAbout(f, {std::move(about)});
 }
 
 // Where each value is first named, by attribute and value.
@@ -88,7 +88,7 @@ void CheckMenuRows(const KbCopy& kb, FileFindings& findings) {
                        "the menu row " + Quoted(row) + " is " + std::to_string(row.size()) +
                            " characters long: a menu row holds " + std::to_string(MenuRowColumns) +
                            ", so the user sees only " + Quoted(row.substr(0, MenuRowColumns)));
-      f.SetAbout({AboutValue(c.Name, c.Value)});
+      findings.SetAbout(f, {AboutValue(c.Name, c.Value)});
     }
   }
 }

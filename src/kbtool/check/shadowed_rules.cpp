@@ -322,7 +322,7 @@ void ReportShadow(const KbCopy& kb, const RuleCopy& later, const RuleCopy& earli
                           ConclusionText(name, theirs) + " where this rule concludes " + ConclusionText(name, mine));
   }
   f->AddNote(earlier.At, other + " is here");
-  f->SetAbout({AboutRule(later.Number), AboutRule(earlier.Number)});
+  findings.SetAbout(*f, {AboutRule(later.Number), AboutRule(earlier.Number)});
 }
 
 // "a", "a and b", "a, b and c".
@@ -342,10 +342,10 @@ void ReportMask(const KbCopy& kb, const RuleCopy& later, const Shadow& s, int at
                                 " come before it and conclude " + Quoted(kb.Attributes[attribute].Name) +
                                 " as well, and whatever the answer to " + Listed(questions) +
                                 ", one of them holds wherever this rule holds");
-  f.SetAbout({AboutRule(later.Number)});
+  findings.SetAbout(f, {AboutRule(later.Number)});
   for (int e : s.Together) {
     f.AddNote(kb.Rules[e].At, "rule " + std::to_string(kb.Rules[e].Number) + " is here");
-    f.AddAbout(AboutRule(kb.Rules[e].Number));
+    findings.AddAbout(f, AboutRule(kb.Rules[e].Number));
   }
 }
 

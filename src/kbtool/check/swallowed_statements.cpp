@@ -99,7 +99,7 @@ void CheckSwallowedStatements(const KbCopy& kb, FileFindings& findings) {
                                Quoted(c.Value) +
                                ", as the menu shows it (write the number in words, or "
                                "without a full stop)");
-          f.SetAbout({AboutValue(c.Name, c.Value)});
+          findings.SetAbout(f, {AboutValue(c.Name, c.Value)});
         }
         if (odd.Suspicious.empty()) continue;
         const Swallowing s = Describe(kb, r, c, clauses == &r.Conclusions);
@@ -107,9 +107,9 @@ void CheckSwallowedStatements(const KbCopy& kb, FileFindings& findings) {
         if (s.At.Line != c.Trace.ValueAt.Line || s.At.Column != c.Trace.ValueAt.Column)
           f.AddNote(c.Trace.ValueAt, "the value of " + Quoted(c.Name) + " in rule " +
                                          std::to_string(r.Number) + " begins here");
-        f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{
+        f.Spoil(Finding::Spoilt{
             .FromLine = r.At.Line, .ToLine = odd.LastLine, .About = AboutNamedIn(odd.Value)});
-        std::vector<std::string>& about = f.Spoils->About;
+        std::vector<std::string>& about = f.Spoils()->About;
         about.push_back(AboutRule(r.Number));
         about.push_back(AboutAttribute(c.Name));
         // The value meant: the words before the first that begins the next clause.
@@ -132,7 +132,7 @@ void CheckSwallowingPrompts(const LoadTrace& trace, FileFindings& findings) {
             StatementAtLine(p.Swallowed.front().Text, p.Swallowed.front().At.Line) + ", " +
             Quoted(Words(p.Swallowed, 0, p.Swallowed.size())));
     f.AddNote(p.Swallowed.front().At, "the swallowed statement begins here");
-    f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{
+    f.Spoil(Finding::Spoilt{
         .FromLine = p.At.Line, .ToLine = p.EndAt.Line, .About = AboutNamedIn(p.Swallowed)});
   }
 }
@@ -150,10 +150,10 @@ void CheckSwallowingAnswers(const LoadTrace& trace, FileFindings& findings) {
                                                   " is read as part of it (is a full stop missing?)"
                                             : "is an \"&\" or a full stop missing before it?"));
       f.AddNote(list.Values[value].At, "the value begins here");
-      f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{
+      f.Spoil(Finding::Spoilt{
           .FromLine = list.At.Line, .ToLine = list.EndAt.Line, .About = AboutNamedIn(list.Swallowed)});
-      f.Spoils->About.push_back(AboutAttribute(list.Name));
-      if (!meant.empty()) f.Spoils->About.push_back(AboutValue(list.Name, meant));
+      f.Spoils()->About.push_back(AboutAttribute(list.Name));
+      if (!meant.empty()) f.Spoils()->About.push_back(AboutValue(list.Name, meant));
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 
 #include "kbtool/common/json_writer.h"
@@ -34,33 +35,38 @@ constexpr const char* Bold = "\033[1m";
 constexpr const char* CaretColour = "\033[1;32m";
 constexpr const char* Plain = "\033[0m";
 
+// Up to the first NUL, as printf's %s takes a string.
+std::string_view AsPrinted(std::string_view s) { return s.substr(0, s.find('\0')); }
+
+void AppendNumber(std::string& out, std::int32_t n) {
+  char digits[12];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
 // A line of the file as the screen would show its glyphs, tabs kept so that the caret
 // line can follow them.
-std::string Shown(const std::string& cp437) {
-  std::string out;
+void AppendShown(std::string& out, std::string_view cp437) {
   std::size_t start = 0;
-  for (std::size_t tab; (tab = cp437.find('\t', start)) != std::string::npos; start = tab + 1)
-    out += Cp437ToUtf8(std::string_view(cp437).substr(start, tab - start)) + "\t";
-  return out + Cp437ToUtf8(std::string_view(cp437).substr(start));
+  for (std::size_t tab; (tab = cp437.find('\t', start)) != std::string_view::npos; start = tab + 1)
+    AppendCp437ToUtf8(out, cp437.substr(start, tab - start)), out += '\t';
+  AppendCp437ToUtf8(out, cp437.substr(start));
 }
 
-std::string Location(const std::string& file, Position at) {
-  std::string s = file;
-  if (at.Line > 0) (s += ':') += std::to_string(at.Line);
-  if (at.Line > 0 && at.Column > 0) (s += ':') += std::to_string(at.Column);
-  return s;
+void AppendLocation(std::string& out, const std::string& file, Position at) {
+  out.append(AsPrinted(file));
+  if (at.Line > 0) AppendNumber(out += ':', at.Line);
+  if (at.Line > 0 && at.Column > 0) AppendNumber(out += ':', at.Column);
 }
-
-// A string as printf's %s takes it: up to its first NUL.
-std::string& AppendText(std::string& out, const std::string& s) { return out.append(s.c_str()); }
 
 void AppendQuote(const FileFindings& findings, Position at, const PrintStyle& style, std::string& out) {
   if (!style.Quote || at.Line <= 0 || at.Line > static_cast<std::int32_t>(findings.Lines.size())) return;
-  const std::string line = findings.Lines[at.Line - 1];
-  const std::string number = std::to_string(at.Line);
-  const std::size_t width = std::max<std::size_t>(5, number.size());
-  out.append(1 + width - number.size(), ' ').append(number).append(" | ");
-  AppendText(out, Shown(line)) += '\n';
+  const std::string_view line = findings.Lines.Line(at.Line - 1);
+  char digits[12];
+  const std::size_t number = std::to_chars(digits, digits + sizeof digits, at.Line).ptr - digits;
+  const std::size_t width = std::max<std::size_t>(5, number);
+  out.append(1 + width - number, ' ').append(digits, number).append(" | ");
+  AppendShown(out, line);
+  out += '\n';
   if (at.Column <= 0) return;
   out.append(1 + width, ' ').append(" | ");
   for (std::int32_t i = 0; i + 1 < at.Column; ++i)
@@ -71,21 +77,24 @@ void AppendQuote(const FileFindings& findings, Position at, const PrintStyle& st
   out += '\n';
 }
 
-void AppendOne(const FileFindings& findings, const Finding& f, const PrintStyle& style, std::string& out) {
-  const std::string where = Location(findings.File, f.At);
+void AppendOne(const FileFindings& findings, Position at, Severity level, std::string_view code,
+               std::string_view message, const PrintStyle& style, std::string& out) {
   if (style.Colour) {
-    AppendText(out += Bold, where).append(":").append(Plain).append(" ").append(SeverityColour(f.Level));
-    out.append(SeverityName(f.Level)).append(":").append(Plain).append(" ");
+    AppendLocation(out += Bold, findings.File, at);
+    out.append(":").append(Plain).append(" ").append(SeverityColour(level));
+    out.append(SeverityName(level)).append(":").append(Plain).append(" ");
   } else {
-    AppendText(out, where).append(": ").append(SeverityName(f.Level)).append(": ");
+    AppendLocation(out, findings.File, at);
+    out.append(": ").append(SeverityName(level)).append(": ");
   }
-  AppendText(out, f.Message).append(" [").append(f.Code).append("]\n");
-  AppendQuote(findings, f.At, style, out);
+  out.append(AsPrinted(message)).append(" [").append(code).append("]\n");
+  AppendQuote(findings, at, style, out);
 }
 
-void WriteJsonObject(JsonWriter& j, const std::string& file, const Finding& f) {
-  j.BeginObject().Key("file").String(file).Key("line").Number(f.At.Line).Key("column").Number(f.At.Column);
-  j.Key("severity").String(SeverityName(f.Level)).Key("code").String(f.Code).Key("message").String(f.Message);
+void WriteJsonObject(JsonWriter& j, const std::string& file, Position at, Severity level, std::string_view code,
+                     std::string_view message) {
+  j.BeginObject().Key("file").String(file).Key("line").Number(at.Line).Key("column").Number(at.Column);
+  j.Key("severity").String(SeverityName(level)).Key("code").String(code).Key("message").String(message);
   j.EndObject();
 }
 
@@ -118,16 +127,17 @@ void WriteSarifLocation(JsonWriter& j, const std::string& file, Position at) {
 
 void WriteSarifResult(JsonWriter& j, const std::string& file, const Finding& f) {
   j.BeginObject().Key("ruleId").String(f.Code).Key("level").String(SeverityName(f.Level));
-  j.Key("message").BeginObject().Key("text").String(f.Message).EndObject();
+  j.Key("message").BeginObject().Key("text").String(f.Message()).EndObject();
   j.Key("locations").BeginArray().BeginObject();
   WriteSarifLocation(j, file, f.At);
   j.EndObject().EndArray();
-  if (!f.Notes.empty()) {
+  const std::span<const Note> notes = f.Notes();
+  if (!notes.empty()) {
     j.Key("relatedLocations").BeginArray();
-    for (std::size_t i = 0; i < f.Notes.size(); ++i) {
+    for (std::size_t i = 0; i < notes.size(); ++i) {
       j.BeginObject().Key("id").Number(static_cast<std::int64_t>(i));
-      WriteSarifLocation(j, file, f.Notes[i].At);
-      j.Key("message").BeginObject().Key("text").String(f.Notes[i].Message).EndObject().EndObject();
+      WriteSarifLocation(j, file, notes[i].At);
+      j.Key("message").BeginObject().Key("text").String(notes[i].Message).EndObject().EndObject();
     }
     j.EndArray();
   }
@@ -141,46 +151,109 @@ bool Before(const Finding& a, const Finding& b) {
 }  // namespace
 
 std::string Quoted(std::string_view cp437) {
-  std::string quoted = "\"";
-  quoted += Cp437ToUtf8(cp437);
+  std::string quoted;
+  quoted.reserve(cp437.size() + 2);
+  AppendCp437ToUtf8(quoted += '"', cp437);
   return quoted += '"';
 }
 
-void Finding::AddNote(Position at, std::string message) {
-  Notes.push_back({.At = at, .Level = Severity::Note, .Code = Code, .Message = std::move(message)});
+std::string_view TextBlocks::Keep(std::string_view text) {
+  char* kept = Room(text.size());
+  std::copy(text.begin(), text.end(), kept);
+  return {kept, text.size()};
 }
 
-void Finding::AddAbout(std::string_view subject) { (About += subject) += '\n'; }
-
-void Finding::SetAbout(const std::vector<std::string>& subjects) {
-  About.clear();
-  for (const std::string& s : subjects) AddAbout(s);
+std::string_view TextBlocks::Extend(std::string_view kept, std::string_view more) {
+  if (kept.data() + kept.size() == Free && more.size() <= Left) {
+    std::copy(more.begin(), more.end(), Free);
+    Free += more.size(), Left -= more.size();
+    return {kept.data(), kept.size() + more.size()};
+  }
+  char* copy = Room(kept.size() + more.size());
+  std::copy(more.begin(), more.end(), std::copy(kept.begin(), kept.end(), copy));
+  return {copy, kept.size() + more.size()};
 }
 
-Finding& FileFindings::Add(Position at, Severity level, std::string_view code, std::string message) {
-  Found.push_back({.At = at, .Level = level, .Code = code, .Message = std::move(message)});
-  return Found.back();
+void TextBlocks::Adopt(TextBlocks&& other) {
+  for (std::unique_ptr<char[]>& block : other.Blocks) Blocks.push_back(std::move(block));
+  other = TextBlocks();
+}
+
+char* TextBlocks::Room(std::size_t size) {
+  if (size > Left) {
+    // A block holds thousands of messages; a text longer than a block has one of its own.
+    constexpr std::size_t BlockSize = std::size_t{1} << 20;
+    const std::size_t bytes = std::max(BlockSize, size);
+    Blocks.push_back(std::make_unique_for_overwrite<char[]>(bytes));
+    Free = Blocks.back().get(), Left = bytes;
+  }
+  char* room = Free;
+  Free += size, Left -= size;
+  return room;
+}
+
+std::span<const Note> Finding::Notes() const {
+  if (!More) return {};
+  return More->Notes;
+}
+
+Finding::Rare& Finding::Extras() {
+  if (!More) More = std::make_unique<Rare>();
+  return *More;
+}
+
+void Finding::AddNote(Position at, std::string message) { AddNote({.At = at, .Code = Code, .Message = std::move(message)}); }
+
+void Finding::AddNote(Note note) { Extras().Notes.push_back(std::move(note)); }
+
+Finding::Spoilt& Finding::Spoil(Spoilt spoilt) { return Extras().Spoils.emplace(std::move(spoilt)); }
+
+void Finding::Unspoil() {
+  if (More) More->Spoils.reset();
+}
+
+Finding& FileFindings::Add(Position at, Severity level, std::string_view code, std::string_view message,
+                           std::initializer_list<std::string_view> about) {
+  Finding& f = Found.emplace_back();
+  f.At = at, f.Level = level, f.Code = code;
+  const std::string_view text = Texts.Keep(message);
+  f.Texts = text.data(), f.MessageSize = static_cast<std::uint32_t>(text.size());
+  for (std::string_view subject : about) AddAbout(f, subject);
+  return f;
+}
+
+void FileFindings::AddAbout(Finding& f, std::string_view subject) {
+  const std::string_view kept = Texts.Extend(Texts.Extend({f.Texts, f.MessageSize + f.AboutSize}, subject), "\n");
+  f.Texts = kept.data(), f.AboutSize = static_cast<std::uint32_t>(kept.size() - f.MessageSize);
+}
+
+void FileFindings::SetAbout(Finding& f, const std::vector<std::string>& subjects) {
+  f.AboutSize = 0;
+  for (const std::string& s : subjects) AddAbout(f, s);
+}
+
+void FileFindings::Take(FileFindings&& other) {
+  Texts.Adopt(std::move(other.Texts));
+  Found.insert(Found.end(), std::make_move_iterator(other.Found.begin()), std::make_move_iterator(other.Found.end()));
+  other.Found.clear();
 }
 
 void FileFindings::Sort() {
-  if (std::is_sorted(Found.begin(), Found.end(), Before)) return;
-  // The order is found on numbers, and then each finding is moved once into its place: a
-  // million findings are not copied whole into a buffer of the sort's.
-  std::vector<std::uint32_t> order(Found.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return Before(Found[a], Found[b]); });
-  // Place i takes finding Order[i]: each cycle of that permutation is followed once.
-  for (std::size_t start = 0; start < order.size(); ++start) {
-    if (order[start] == start) continue;
-    Finding held = std::move(Found[start]);
-    std::size_t at = start;
-    for (std::size_t from = order[at]; from != start; from = order[at]) {
-      Found[at] = std::move(Found[from]);
-      order[at] = static_cast<std::uint32_t>(at);
-      at = from;
+  // Each check adds its findings in the order of the file: the runs they make are merged,
+  // two neighbours at a time, until one is left.
+  std::vector<std::size_t> runs{0};  // where each begins, then the end
+  for (std::size_t i = 1; i < Found.size(); ++i)
+    if (Before(Found[i], Found[i - 1])) runs.push_back(i);
+  runs.push_back(Found.size());
+  while (runs.size() > 2) {
+    std::vector<std::size_t> merged;
+    for (std::size_t k = 0; k + 1 < runs.size(); k += 2) {
+      merged.push_back(runs[k]);
+      if (k + 2 < runs.size())
+        std::inplace_merge(Found.begin() + runs[k], Found.begin() + runs[k + 1], Found.begin() + runs[k + 2], Before);
     }
-    Found[at] = std::move(held);
-    order[at] = static_cast<std::uint32_t>(at);
+    merged.push_back(Found.size());
+    runs = std::move(merged);
   }
 }
 
@@ -199,8 +272,8 @@ void PrintText(const FileFindings& findings, const PrintStyle& style, std::FILE*
   constexpr std::size_t Block = std::size_t{64} << 10;
   std::string out;
   for (const Finding& f : findings.Found) {
-    AppendOne(findings, f, style, out);
-    for (const Finding& note : f.Notes) AppendOne(findings, note, style, out);
+    AppendOne(findings, f.At, f.Level, f.Code, f.Message(), style, out);
+    for (const Note& note : f.Notes()) AppendOne(findings, note.At, Severity::Note, note.Code, note.Message, style, out);
     if (out.size() < Block) continue;
     std::fwrite(out.data(), 1, out.size(), to);
     out.clear();
@@ -208,20 +281,20 @@ void PrintText(const FileFindings& findings, const PrintStyle& style, std::FILE*
   std::fwrite(out.data(), 1, out.size(), to);
 }
 
-void PrintJson(const std::vector<FileFindings>& files, std::FILE* to) {
+void PrintJson(std::span<const FileFindings> files, std::FILE* to) {
   JsonWriter j;
   j.BeginArray(true);
   for (const FileFindings& file : files) {
     for (const Finding& f : file.Found) {
-      WriteJsonObject(j, file.File, f);
-      for (const Finding& note : f.Notes) WriteJsonObject(j, file.File, note);
+      WriteJsonObject(j, file.File, f.At, f.Level, f.Code, f.Message());
+      for (const Note& note : f.Notes()) WriteJsonObject(j, file.File, note.At, Severity::Note, note.Code, note.Message);
     }
   }
   std::fputs(j.EndArray().Json().c_str(), to);
   std::fputs("\n", to);
 }
 
-void PrintSarif(const std::vector<FileFindings>& files, std::FILE* to) {
+void PrintSarif(std::span<const FileFindings> files, std::FILE* to) {
   std::vector<std::string_view> codes;
   for (const FileFindings& file : files)
     for (const Finding& f : file.Found)

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,27 +18,68 @@
 
 enum class Severity : std::uint8_t { Error, Warning, Note };
 
+// What a finding adds at another place of the file.
+struct Note {
+  Position At;
+  std::string_view Code;  // its finding's, or the knock-on's
+  std::string Message;    // UTF-8
+};
+
+// Texts that stay where they are kept for as long as the store lives, moves included:
+// a million messages in a few large blocks rather than a heap block each.
+class TextBlocks {
+ public:
+  std::string_view Keep(std::string_view text);
+  // Kept and More as one text: in place when Kept is the newest text and its block has
+  // room, else as a new copy.
+  std::string_view Extend(std::string_view kept, std::string_view more);
+  // Takes Other's blocks, and with them the texts kept there.
+  void Adopt(TextBlocks&& other);
+
+ private:
+  char* Room(std::size_t size);
+  std::vector<std::unique_ptr<char[]>> Blocks;
+  char* Free = nullptr;
+  std::size_t Left = 0;
+};
+
+// A finding is small: its texts stand in the file's TextBlocks, its rare parts (notes, the
+// lines it spoilt) behind one pointer.
 struct Finding {
   Position At;
   Severity Level = Severity::Warning;
   std::string_view Code;  // a short name of the kind, e.g. "skipped-words": a literal
-  std::string Message;  // UTF-8
-  std::vector<Finding> Notes;
-  // What it is about (see AboutAttribute and the like), each subject ended by a line
-  // end, so that a mistake that spoilt those can claim the finding as its knock-on.
-  std::string About;
+
   // For a mistake that made the reader take the lines after it wrongly: those lines, and
   // what they meant to name. Findings in them or about those are its knock-ons.
   struct Spoilt {
     std::int32_t FromLine = 0, ToLine = -1;  // none by default
     std::vector<std::string> About;
   };
-  std::shared_ptr<Spoilt> Spoils;  // few findings have one
+
+  std::string_view Message() const { return {Texts, MessageSize}; }  // UTF-8
+  // What it is about (see AboutAttribute and the like), each subject ended by a line
+  // end, so that a mistake that spoilt those can claim the finding as its knock-on.
+  std::string_view About() const { return {Texts + MessageSize, AboutSize}; }
+  std::span<const Note> Notes() const;
+  Spoilt* Spoils() const { return More && More->Spoils ? &*More->Spoils : nullptr; }
 
   // A note of this finding's kind at At.
   void AddNote(Position at, std::string message);
-  void AddAbout(std::string_view subject);
-  void SetAbout(const std::vector<std::string>& subjects);
+  void AddNote(Note note);
+  Spoilt& Spoil(Spoilt spoilt);
+  void Unspoil();
+
+ private:
+  friend struct FileFindings;
+  struct Rare {
+    std::vector<Note> Notes;
+    std::optional<Spoilt> Spoils;
+  };
+  Rare& Extras();
+  const char* Texts = "";  // the message, then the subjects
+  std::uint32_t MessageSize = 0, AboutSize = 0;
+  std::unique_ptr<Rare> More;
 };
 
 // The subjects of findings: an attribute, a value of one, a rule by its number.
@@ -48,8 +92,14 @@ struct FileFindings {
   std::string File;
   SourceLines Lines;  // as read (code page 437), line N at N - 1
   std::vector<Finding> Found;
+  TextBlocks Texts;  // of the findings in Found
 
-  Finding& Add(Position at, Severity level, std::string_view code, std::string message);
+  Finding& Add(Position at, Severity level, std::string_view code, std::string_view message,
+               std::initializer_list<std::string_view> about = {});
+  void AddAbout(Finding& f, std::string_view subject);
+  void SetAbout(Finding& f, const std::vector<std::string>& subjects);
+  // Other's findings after these, with their texts.
+  void Take(FileFindings&& other);
   // Orders the findings by position, keeping each one's notes with it.
   void Sort();
   int Count(Severity level) const;
@@ -68,6 +118,6 @@ bool ColourWanted(std::FILE* to);
 
 void PrintText(const FileFindings& findings, const PrintStyle& style, std::FILE* to);
 // One JSON object a finding, notes as findings of their own right after it.
-void PrintJson(const std::vector<FileFindings>& files, std::FILE* to);
+void PrintJson(std::span<const FileFindings> files, std::FILE* to);
 // One SARIF 2.1.0 run: a result a finding, its notes as related locations.
-void PrintSarif(const std::vector<FileFindings>& files, std::FILE* to);
+void PrintSarif(std::span<const FileFindings> files, std::FILE* to);

@@ -15,7 +15,9 @@ void SourceLines::push_back(std::string_view line) {
   Block->Ends.push_back(static_cast<std::uint32_t>(Block->Text.size()));
 }
 
-std::string SourceLines::operator[](std::size_t i) const {
+std::string SourceLines::operator[](std::size_t i) const { return std::string(Line(i)); }
+
+std::string_view SourceLines::Line(std::size_t i) const {
   const std::size_t begin = i == 0 ? 0 : Block->Ends[i - 1];
-  return std::string(Block->Text.data() + begin, Block->Ends[i] - begin);
+  return std::string_view(Block->Text.data() + begin, Block->Ends[i] - begin);
 }

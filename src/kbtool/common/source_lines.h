@@ -24,6 +24,7 @@ class SourceLines {
   bool empty() const { return size() == 0; }
   // Line N at N - 1, as a string of its own.
   std::string operator[](std::size_t i) const;
+  std::string_view Line(std::size_t i) const;  // the same, in the block
 
  private:
   struct Storage {

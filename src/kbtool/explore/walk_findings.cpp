@@ -95,9 +95,9 @@ void AddAskedDerived(const KbCopy& kb, const Walk& walk, FileFindings& findings)
     Finding& f = findings.Add(AskedAt(kb, name, asked.second), meant ? Severity::Note : Severity::Warning,
                               "asked-derived", message);
     // About the rules that all failed there too, so that a mistake in one claims it.
-    f.SetAbout({AboutAttribute(name)});
+    findings.SetAbout(f, {AboutAttribute(name)});
     if (copy)
-      for (int r : copy->ConcludedBy) f.AddAbout(AboutRule(kb.Rules[static_cast<std::size_t>(r)].Number));
+      for (int r : copy->ConcludedBy) findings.AddAbout(f, AboutRule(kb.Rules[static_cast<std::size_t>(r)].Number));
     for (std::size_t i = 0; i < nodes.size() && i < NotedWays; ++i) {
       const std::string answers = AnswersText(walk, nodes[i]);
       f.AddNote({}, answers.empty() ? "asked before any answer" : "asked after " + answers);
@@ -129,9 +129,9 @@ std::set<std::int32_t> AddUnreachedResults(const KbCopy& kb, const Walk& walk, c
     Finding& f = findings.Add(at, Severity::Warning, "unreached-result",
                               "the result " + Quoted(kb.Goal + " = " + value) +
                                   " is never reached: no consultation fires a rule that concludes it");
-    f.SetAbout({AboutValue(kb.Goal, value)});
+    findings.SetAbout(f, {AboutValue(kb.Goal, value)});
     for (const RuleCopy* r : rules) {
-      f.AddAbout(AboutRule(r->Number));
+      findings.AddAbout(f, AboutRule(r->Number));
       f.AddNote(r->At, "rule " + std::to_string(r->Number) + ": " + NeverFired(walk, needed, *r));
       noted.insert(r->Number);
     }
@@ -146,7 +146,7 @@ void AddUnfiredRules(const KbCopy& kb, const Walk& walk, const std::vector<bool>
     Finding& f = findings.Add(rule.At, Severity::Warning, "unfired-rule",
                               "rule " + std::to_string(rule.Number) + " fires in no consultation: " +
                                   NeverFired(walk, needed, rule));
-    f.SetAbout({AboutRule(rule.Number)});
+    findings.SetAbout(f, {AboutRule(rule.Number)});
   }
 }
 

@@ -103,7 +103,7 @@ Asked AskedDerived(const FileFindings& findings) {
   for (const Finding& f : findings.Found) {
     if (f.Code != "asked-derived") continue;
     ++a.Findings;
-    a.Ways += static_cast<int>(f.Notes.size());
+    a.Ways += static_cast<int>(f.Notes().size());
   }
   return a;
 }
@@ -159,7 +159,7 @@ std::vector<std::string> NotesOf(const FileFindings& findings, const std::string
   std::vector<std::string> notes;
   for (const Finding& f : findings.Found) {
     if (f.Code != code) continue;
-    for (const Finding& n : f.Notes) notes.push_back(n.Message);
+    for (const Note& n : f.Notes()) notes.push_back(n.Message);
     break;
   }
   return notes;
@@ -204,9 +204,9 @@ TEST(Explore, EveryFixtureIsInTheTable) {
 TEST(Explore, WhyARuleNeverFires) {
   const ExploredFile explored(Fixtures + "unfired.rules", {});
   ASSERT_EQ(explored.Findings.Found.size(), 2u);
-  EXPECT_EQ(explored.Findings.Found[0].Message,
+  EXPECT_EQ(explored.Findings.Found[0].Message(),
             "rule 4 fires in no consultation: where it is tried, it fails at premise 1 (\"light = no\")");
-  EXPECT_EQ(explored.Findings.Found[1].Message,
+  EXPECT_EQ(explored.Findings.Found[1].Message(),
             "rule 6 fires in no consultation: it is never tried: an earlier rule settles \"cause\" first");
 }
 
@@ -227,7 +227,7 @@ TEST(Explore, ARuleThatFailsAtTwoPremisesOnTwoPaths) {
 TEST(Explore, AnswersThatAlwaysLeadWhereAnotherDoesAreNoted) {
   const ExploredFile explored(Examples + "car.rules", {});
   ASSERT_EQ(Summary(explored.Findings), std::vector<std::string>{"40:4 note same-effect-values"});
-  EXPECT_EQ(explored.Findings.Found[0].Message,
+  EXPECT_EQ(explored.Findings.Found[0].Message(),
             "the answers \"nothing or a click\" and \"a slow grinding noise\" to \"cranking\" lead to the same "
             "results wherever it is asked");
 }
@@ -355,7 +355,7 @@ TEST(Check, WalksWithinASmallBoundAndSaysWhenItStopped) {
                                 [](const Finding& f) { return f.Code == "walk-cut"; });
   ASSERT_NE(cut, findings.Found.end());
   // At 10,000 paths, or after half a second under the sanitizers.
-  EXPECT_NE(cut->Message.find("results it did not reach are not reported"), std::string::npos) << cut->Message;
+  EXPECT_NE(cut->Message().find("results it did not reach are not reported"), std::string::npos) << cut->Message();
 }
 
 TEST(ExploreCommand, TheTreeAsTextAndAsAGraph) {
