@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "kbtool/check/checks.h"
 #include "kbtool/common/dependencies.h"
@@ -95,9 +96,10 @@ void CheckReach(const KbCopy& kb, const Reach& reach, const std::vector<bool>& f
   for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
     if (reach.Rules[i] || fillerRules[i]) continue;
     const RuleCopy& r = kb.Rules[i];
-    Finding& f = findings.Add(r.At, Severity::Warning, "unreached-rule",
-                              RuleName(r) + goal + Quoted(r.Conclusions.front().Name));
-    findings.AddAbout(f, AboutRule(r.Number));  // a new finding is about nothing yet
+    std::string message = RuleName(r);
+    message.reserve(message.size() + goal.size() + r.Conclusions.front().Name.size() + 2);
+    AppendQuoted(message.append(goal), r.Conclusions.front().Name);
+    Finding& f = findings.Add(r.At, Severity::Warning, "unreached-rule", message, {AboutRule(r.Number)});
     for (const ClauseCopy& c : r.Conclusions) findings.AddAbout(f, AboutAttribute(c.Name));
   }
   std::optional<SimilarSpellings> named;  // the names of the rules, for the first unused prompt
@@ -117,13 +119,22 @@ void CheckReach(const KbCopy& kb, const Reach& reach, const std::vector<bool>& f
 }
 
 // Each attribute whose name folds as an earlier one's, with the first of them, in order.
-// The names are sorted by the hash of their folding rather than kept in a map: a million
-// of them in a few passes over memory.
+// Two such names differ, so one of them at least is not its own folding: only those names,
+// and the names that are what those fold to, are sorted by the hash of their folding
+// rather than kept in a map.
 std::vector<std::pair<std::size_t, std::size_t>> AlikeNames(const KbCopy& kb) {
+  std::vector<bool> candidate(kb.Attributes.size());
+  std::unordered_set<std::string> foldedTo;
+  for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
+    std::string folded = Folded(kb.Attributes[a].Name);
+    if (folded == kb.Attributes[a].Name) continue;
+    candidate[a] = true;
+    foldedTo.insert(std::move(folded));
+  }
   std::vector<std::pair<std::size_t, std::size_t>> byHash;
-  byHash.reserve(kb.Attributes.size());
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a)
-    byHash.emplace_back(std::hash<std::string>{}(Folded(kb.Attributes[a].Name)), a);
+    if (candidate[a] || (!foldedTo.empty() && foldedTo.count(kb.Attributes[a].Name)))
+      byHash.emplace_back(std::hash<std::string>{}(Folded(kb.Attributes[a].Name)), a);
   std::sort(byHash.begin(), byHash.end());
   std::vector<std::pair<std::size_t, std::size_t>> alike;
   for (std::size_t i = 0, end = 0; i < byHash.size(); i = end) {
@@ -155,16 +166,28 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
         for (const ClauseCopy& c : *clauses)
           if (c.Attribute == static_cast<int>(a)) f.Spoils()->About.push_back(AboutRule(r.Number));
   }
+  // Values alike differ, so one of them at least is not its own folding: an attribute whose
+  // values all are has none alike.
+  std::vector<bool> seen(kb.Pairs), foldingValues(kb.Attributes.size());
+  for (const RuleCopy& r : kb.Rules)
+    for (const std::span<const ClauseCopy>* clauses : {&r.Premises, &r.Conclusions})
+      for (const ClauseCopy& c : *clauses)
+        if (!seen[c.Pair] && !foldingValues[c.Attribute]) {
+          seen[c.Pair] = true;
+          foldingValues[c.Attribute] = Folded(c.Value) != c.Value;
+        }
+  seen.assign(kb.Pairs, false);
   // Each value's first mention, per attribute, in the order of the file.
   KeyedTexts spellings;  // attribute and folded value
   std::vector<const ClauseCopy*> firstSpelt;  // by spelling
   TextStore foldedTexts;  // of the values that folding changes
-  std::vector<bool> seen(kb.Pairs);
   for (const RuleCopy& r : kb.Rules) {
     for (const std::span<const ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
       for (const ClauseCopy& c : *clauses) {
         // Told as unlisted; an attribute of one value has no other spelling of it.
-        if (seen[c.Pair] || c.Unlisted || kb.Attributes[c.Attribute].LegalValues.size() < 2) continue;
+        if (seen[c.Pair] || c.Unlisted || !foldingValues[c.Attribute] ||
+            kb.Attributes[c.Attribute].LegalValues.size() < 2)
+          continue;
         seen[c.Pair] = true;
         const std::string folded = Folded(c.Value);
         const int spelling = spellings.Find(c.Attribute, folded);
@@ -203,12 +226,13 @@ void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
     for (const ClauseCopy& c : r.Premises) {
       // An unlisted value never holds: it is told as such.
       if (!kb.Attributes[c.Attribute].Concluded || kb.ConcludedPairs[c.Pair] || c.Unlisted) continue;
-      Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "unconcluded-value",
-                                "no rule concludes " + Quoted(c.Name + " = " + c.Value) + ": " + RuleName(r) +
-                                    " can hold only if " + Quoted(c.Name) + " is asked" +
-                                    concludedValues(c.Attribute).DidYouMean(c.Value));
-      findings.AddAbout(f, AboutValue(c.Name, c.Value));  // a new finding is about nothing yet
-      findings.AddAbout(f, AboutRule(r.Number));
+      // One string for the message: a file may have a million of them.
+      std::string message = "no rule concludes ";
+      message.reserve(64 + 2 * c.Name.size() + c.Value.size());
+      AppendQuoted(message, c.Name + " = " + c.Value).append(": ").append(RuleName(r)).append(" can hold only if ");
+      AppendQuoted(message, c.Name).append(" is asked").append(concludedValues(c.Attribute).DidYouMean(c.Value));
+      findings.Add(c.Trace.ValueAt, Severity::Warning, "unconcluded-value", message,
+                   {AboutValue(c.Name, c.Value), AboutRule(r.Number)});
     }
   }
 }

@@ -36,15 +36,15 @@ std::string Worded(const std::function<void(const TextSink&)>& word) {
   return text;
 }
 
-void AddWrap(FileFindings& findings, Position at, const std::string& what, const std::string& text,
-             int columns, const char* where, std::string about) {
+// What the text is and what the finding is about are worded only for a text that breaks.
+void AddWrap(FileFindings& findings, Position at, const std::function<std::string()>& what, const std::string& text,
+             int columns, const char* where, const std::function<std::string()>& about) {
   const std::optional<std::string> cut = WordCut(text, columns);
   if (!cut) return;
-  Finding& f = findings.Add(at, Severity::Warning, "screen-fit",
-                            what + " is " + std::to_string(text.size()) +
-                                " characters long: " + where + " is " + std::to_string(columns) +
-                                " columns wide, so the line breaks inside " + Quoted(*cut));
-  findings.SetAbout(f, {std::move(about)});
+  findings.Add(at, Severity::Warning, "screen-fit",
+               what() + " is " + std::to_string(text.size()) + " characters long: " + where + " is " +
+                   std::to_string(columns) + " columns wide, so the line breaks inside " + Quoted(*cut),
+               {about()});
 }
 
 // Where each value is first named, by attribute and value.
@@ -57,14 +57,17 @@ Position FirstNamed(const KbCopy& kb, int pair) {
 }
 
 void CheckQuestions(const KbCopy& kb, FileFindings& findings) {
+  constexpr std::size_t AroundAName = 22;  // "What is the value of " and "?"
   for (const AttributeCopy& a : kb.Attributes) {
     if (a.Concluded && !a.HasPrompt) continue;
+    // A question no wider than the window cannot break: a million of them are not worded.
+    if (!a.HasPrompt && AroundAName + a.Name.size() <= std::size_t{ConsultationColumns}) continue;
     const Text name(a.Name);
     const Attribute* attr = FindAttribute(name, false);
     const std::string question =
         Worded([&](const TextSink& sink) { WordQuestion(name, attr, sink); });
-    AddWrap(findings, a.PromptAt, "the question " + Quoted(question), question, ConsultationColumns,
-            "the consultation window", AboutAttribute(a.Name));
+    AddWrap(findings, a.PromptAt, [&] { return "the question " + Quoted(question); }, question, ConsultationColumns,
+            "the consultation window", [&] { return AboutAttribute(a.Name); });
   }
 }
 
@@ -109,8 +112,8 @@ void CheckRuleLines(const KbCopy& kb, FileFindings& findings) {
       std::size_t to = text.find("\r\n", from);
       if (to == std::string::npos) to = text.size();
       const std::string line = text.substr(from, to - from);
-      AddWrap(findings, r.At, "the line " + Quoted(line) + " of rule " + std::to_string(r.Number),
-              line, PopupColumns, "the pop-up that shows rules", AboutRule(r.Number));
+      AddWrap(findings, r.At, [&] { return "the line " + Quoted(line) + " of rule " + std::to_string(r.Number); },
+              line, PopupColumns, "the pop-up that shows rules", [&] { return AboutRule(r.Number); });
       from = to + 2;
     }
   }
@@ -135,8 +138,8 @@ void CheckResults(const KbCopy& kb, FileFindings& findings) {
           std::string(ResultLabel.View()) +
           Worded([&](const TextSink& sink) { WordValues(FindAttribute(goal, false), sink); });
       ResetConsultation();
-      AddWrap(findings, c.Trace.ValueAt, "the result " + Quoted(result), result,
-              ConsultationColumns, "the consultation window", AboutValue(c.Name, c.Value));
+      AddWrap(findings, c.Trace.ValueAt, [&] { return "the result " + Quoted(result); }, result,
+              ConsultationColumns, "the consultation window", [&] { return AboutValue(c.Name, c.Value); });
     }
   }
 }

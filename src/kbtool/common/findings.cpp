@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* SeverityName(Severity level) {
+std::string_view SeverityName(Severity level) {
   switch (level) {
     case Severity::Error: return "error";
     case Severity::Warning: return "warning";
@@ -31,9 +31,8 @@ const char* SeverityColour(Severity level) {
   return "";
 }
 
-constexpr const char* Bold = "\033[1m";
-constexpr const char* CaretColour = "\033[1;32m";
-constexpr const char* Plain = "\033[0m";
+using namespace std::string_view_literals;
+constexpr std::string_view Bold = "\033[1m", CaretColour = "\033[1;32m", Plain = "\033[0m";
 
 // Up to the first NUL, as printf's %s takes a string.
 std::string_view AsPrinted(std::string_view s) { return s.substr(0, s.find('\0')); }
@@ -64,13 +63,16 @@ void AppendQuote(const FileFindings& findings, Position at, const PrintStyle& st
   char digits[12];
   const std::size_t number = std::to_chars(digits, digits + sizeof digits, at.Line).ptr - digits;
   const std::size_t width = std::max<std::size_t>(5, number);
-  out.append(1 + width - number, ' ').append(digits, number).append(" | ");
+  out.append(1 + width - number, ' ').append(digits, number).append(" | "sv);
   AppendShown(out, line);
   out += '\n';
   if (at.Column <= 0) return;
-  out.append(1 + width, ' ').append(" | ");
-  for (std::int32_t i = 0; i + 1 < at.Column; ++i)
-    out += i < static_cast<std::int32_t>(line.size()) && line[i] == '\t' ? '\t' : ' ';
+  out.append(1 + width, ' ').append(" | "sv);
+  // Blanks up to the column, but a tab where the line has one.
+  const std::size_t before = static_cast<std::size_t>(at.Column) - 1, inLine = std::min(before, line.size());
+  std::size_t start = 0;
+  for (std::size_t tab; (tab = line.find('\t', start)) < inLine; start = tab + 1) out.append(tab - start, ' ') += '\t';
+  out.append(before - start, ' ');
   if (style.Colour) out += CaretColour;
   out += '^';
   if (style.Colour) out += Plain;
@@ -81,13 +83,13 @@ void AppendOne(const FileFindings& findings, Position at, Severity level, std::s
                std::string_view message, const PrintStyle& style, std::string& out) {
   if (style.Colour) {
     AppendLocation(out += Bold, findings.File, at);
-    out.append(":").append(Plain).append(" ").append(SeverityColour(level));
-    out.append(SeverityName(level)).append(":").append(Plain).append(" ");
+    out.append(":"sv).append(Plain).append(" "sv).append(SeverityColour(level));
+    out.append(SeverityName(level)).append(":"sv).append(Plain).append(" "sv);
   } else {
     AppendLocation(out, findings.File, at);
-    out.append(": ").append(SeverityName(level)).append(": ");
+    out.append(": "sv).append(SeverityName(level)).append(": "sv);
   }
-  out.append(AsPrinted(message)).append(" [").append(code).append("]\n");
+  out.append(AsPrinted(message)).append(" ["sv).append(code).append("]\n"sv);
   AppendQuote(findings, at, style, out);
 }
 
@@ -153,8 +155,12 @@ bool Before(const Finding& a, const Finding& b) {
 std::string Quoted(std::string_view cp437) {
   std::string quoted;
   quoted.reserve(cp437.size() + 2);
-  AppendCp437ToUtf8(quoted += '"', cp437);
-  return quoted += '"';
+  return AppendQuoted(quoted, cp437);
+}
+
+std::string& AppendQuoted(std::string& out, std::string_view cp437) {
+  AppendCp437ToUtf8(out += '"', cp437);
+  return out += '"';
 }
 
 std::string_view TextBlocks::Keep(std::string_view text) {
@@ -313,10 +319,19 @@ void PrintSarif(std::span<const FileFindings> files, std::FILE* to) {
   std::fputs("\n", to);
 }
 
-std::string AboutAttribute(std::string_view name) { return "a " + std::string(name); }
-
-std::string AboutValue(std::string_view name, std::string_view value) {
-  return "v " + std::string(name) + "=" + std::string(value);  // no name holds "="
+std::string AboutAttribute(std::string_view name) {
+  std::string about;
+  about.reserve(2 + name.size());
+  return about.append("a "sv).append(name);
 }
 
-std::string AboutRule(std::int32_t number) { return "r " + std::to_string(number); }
+std::string AboutValue(std::string_view name, std::string_view value) {
+  std::string about;  // no name holds "="
+  about.reserve(3 + name.size() + value.size());
+  return about.append("v "sv).append(name).append("="sv).append(value);
+}
+
+std::string AboutRule(std::int32_t number) {
+  char about[16] = "r ";
+  return std::string(about, std::to_chars(about + 2, about + sizeof about, number).ptr);
+}

@@ -107,6 +107,7 @@ struct FileFindings {
 
 // A name, value or text of the file (code page 437) in double quotes, as UTF-8.
 std::string Quoted(std::string_view cp437);
+std::string& AppendQuoted(std::string& out, std::string_view cp437);
 
 struct PrintStyle {
   bool Colour = false;
