@@ -41,4 +41,17 @@ TEST(Spelling, FoldingSetsAsideCaseBlanksAndHyphens) {
   EXPECT_EQ(Folded("\x8e"), "\x8e");  // letters above code 127 keep their case, as the program's do
 }
 
+TEST(Spelling, ATextIsItsOwnFoldingExactlyWhenFoldingKeepsIt) {
+  const struct {
+    const char* Name;
+    std::string Text;
+  } cases[] = {
+      {"lower case", "soggy"},          {"a capital", "Soggy"},     {"a blank", "bone dry"},
+      {"a hyphen", "bone-dry"},         {"digits and signs", "k1_2.3"}, {"above code 127", "\x8e\x84"},
+      {"empty", ""},                    {"255 letters", std::string(255, 'a')},
+      {"256 letters: cut", std::string(256, 'a')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsOwnFolding(c.Text), Folded(c.Text) == c.Text) << c.Name;
+}
+
 }  // namespace

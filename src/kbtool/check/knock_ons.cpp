@@ -14,11 +14,11 @@ bool IsSeparator(const std::string& token) {
   return StatementOpenedBy(token) == StatementKind::Rule || LowerCaseCopy(Text(token)).View() == ThenKeyword;
 }
 
+// Subjects: F's, each ended by a line end.
 bool Claims(const Finding::Spoilt& spoilt, const std::unordered_set<std::string>& about,
-            const Finding& f) {
+            const Finding& f, const std::string& subjects) {
   if (f.At.Line >= spoilt.FromLine && f.At.Line <= spoilt.ToLine) return true;
-  const std::string_view subjects = f.About();
-  for (std::size_t start = 0, end; (end = subjects.find('\n', start)) != std::string_view::npos;
+  for (std::size_t start = 0, end; (end = subjects.find('\n', start)) != std::string::npos;
        start = end + 1)
     if (about.count(std::string(subjects.substr(start, end - start)))) return true;
   return false;
@@ -82,9 +82,10 @@ void GatherKnockOns(FileFindings& findings) {
   for (std::size_t i = 0; i < found.size(); ++i) {
     Finding& f = found[i];
     if (f.Spoils() || f.Level != Severity::Warning) continue;
+    const std::string subjects = f.About();
     for (std::size_t k = 0; k < causes.size(); ++k) {
-      if (!Claims(*found[causes[k]].Spoils(), abouts[k], f)) continue;
-      found[causes[k]].AddNote({.At = f.At, .Code = f.Code, .Message = "knock-on: " + std::string(f.Message())});
+      if (!Claims(*found[causes[k]].Spoils(), abouts[k], f, subjects)) continue;
+      found[causes[k]].AddNote({.At = f.At, .Code = f.Code, .Message = "knock-on: " + f.Message()});
       moved[i] = true;
       break;
     }

@@ -1,5 +1,6 @@
 // Findings of the rules: what a consultation of the loaded knowledge base will do.
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -8,11 +9,51 @@
 #include "kbtool/common/dependencies.h"
 #include "kbtool/common/keyed_texts.h"
 #include "kbtool/common/spelling.h"
+#include "platform/cp437.h"
 #include "reader/scanner.h"
 
 namespace {
 
 std::string RuleName(const RuleCopy& r) { return "rule " + std::to_string(r.Number); }
+
+std::string_view NumberText(std::int32_t n, char (&digits)[12]) {
+  return {digits, std::to_chars(digits, digits + sizeof digits, n).ptr};
+}
+
+// A file may hold a million of these: they are worded when printed, from a rule's number,
+// the goal and the rule's conclusions.
+constexpr Wording UnreachedRule{
+    .Message =
+        [](std::string& out, Facts facts) {
+          const std::string_view number = facts.Next(), goal = facts.Next();
+          AppendQuoted(out.append("rule ").append(number).append(" is never tried: the goal "), goal);
+          AppendQuoted(out.append(" does not depend on "), facts.Next());
+        },
+    .About =
+        [](std::string& out, Facts facts) {
+          out.append("r ").append(facts.Next()) += '\n';
+          facts.Next();
+          while (!facts.Empty()) out.append("a ").append(facts.Next()) += '\n';
+        },
+};
+
+// The same, from the premise's name and value, the rule's number and what the value may
+// have meant.
+constexpr Wording UnconcludedValue{
+    .Message =
+        [](std::string& out, Facts facts) {
+          const std::string_view name = facts.Next(), value = facts.Next(), number = facts.Next();
+          AppendCp437ToUtf8(out.append("no rule concludes \""), name);
+          AppendCp437ToUtf8(out.append(" = "), value);
+          out.append("\": rule ").append(number).append(" can hold only if ");
+          AppendQuoted(out, name).append(" is asked").append(facts.Next());
+        },
+    .About =
+        [](std::string& out, Facts facts) {
+          const std::string_view name = facts.Next(), value = facts.Next();
+          out.append("v ").append(name).append("=").append(value).append("\nr ").append(facts.Next()) += '\n';
+        },
+};
 
 // A note that would point where its finding does tells nothing more.
 void AddNoteElsewhere(Finding& f, Position at, std::string message) {
@@ -92,15 +133,13 @@ void CheckAsked(const KbCopy& kb, const Reach& reach, const std::vector<Position
 
 void CheckReach(const KbCopy& kb, const Reach& reach, const std::vector<bool>& fillerRules, FileFindings& findings) {
   if (kb.GoalAttribute < 0) return;
-  const std::string goal = " is never tried: the goal " + Quoted(kb.Goal) + " does not depend on ";
   for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
     if (reach.Rules[i] || fillerRules[i]) continue;
     const RuleCopy& r = kb.Rules[i];
-    std::string message = RuleName(r);
-    message.reserve(message.size() + goal.size() + r.Conclusions.front().Name.size() + 2);
-    AppendQuoted(message.append(goal), r.Conclusions.front().Name);
-    Finding& f = findings.Add(r.At, Severity::Warning, "unreached-rule", message, {AboutRule(r.Number)});
-    for (const ClauseCopy& c : r.Conclusions) findings.AddAbout(f, AboutAttribute(c.Name));
+    char number[12];
+    Finding& f = findings.Add(r.At, Severity::Warning, "unreached-rule", UnreachedRule,
+                              {NumberText(r.Number, number), kb.Goal});
+    for (const ClauseCopy& c : r.Conclusions) findings.AddAbout(f, c.Name);
   }
   std::optional<SimilarSpellings> named;  // the names of the rules, for the first unused prompt
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
@@ -126,10 +165,9 @@ std::vector<std::pair<std::size_t, std::size_t>> AlikeNames(const KbCopy& kb) {
   std::vector<bool> candidate(kb.Attributes.size());
   std::unordered_set<std::string> foldedTo;
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
-    std::string folded = Folded(kb.Attributes[a].Name);
-    if (folded == kb.Attributes[a].Name) continue;
+    if (IsOwnFolding(kb.Attributes[a].Name)) continue;
     candidate[a] = true;
-    foldedTo.insert(std::move(folded));
+    foldedTo.insert(Folded(kb.Attributes[a].Name));
   }
   std::vector<std::pair<std::size_t, std::size_t>> byHash;
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a)
@@ -174,7 +212,7 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
       for (const ClauseCopy& c : *clauses)
         if (!seen[c.Pair] && !foldingValues[c.Attribute]) {
           seen[c.Pair] = true;
-          foldingValues[c.Attribute] = Folded(c.Value) != c.Value;
+          foldingValues[c.Attribute] = !IsOwnFolding(c.Value);
         }
   seen.assign(kb.Pairs, false);
   // Each value's first mention, per attribute, in the order of the file.
@@ -226,13 +264,9 @@ void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
     for (const ClauseCopy& c : r.Premises) {
       // An unlisted value never holds: it is told as such.
       if (!kb.Attributes[c.Attribute].Concluded || kb.ConcludedPairs[c.Pair] || c.Unlisted) continue;
-      // One string for the message: a file may have a million of them.
-      std::string message = "no rule concludes ";
-      message.reserve(64 + 2 * c.Name.size() + c.Value.size());
-      AppendQuoted(message, c.Name + " = " + c.Value).append(": ").append(RuleName(r)).append(" can hold only if ");
-      AppendQuoted(message, c.Name).append(" is asked").append(concludedValues(c.Attribute).DidYouMean(c.Value));
-      findings.Add(c.Trace.ValueAt, Severity::Warning, "unconcluded-value", message,
-                   {AboutValue(c.Name, c.Value), AboutRule(r.Number)});
+      char number[12];
+      findings.Add(c.Trace.ValueAt, Severity::Warning, "unconcluded-value", UnconcludedValue,
+                   {c.Name, c.Value, NumberText(r.Number, number), concludedValues(c.Attribute).DidYouMean(c.Value)});
     }
   }
 }

@@ -198,6 +198,31 @@ char* TextBlocks::Room(std::size_t size) {
   return room;
 }
 
+std::string_view Facts::Next() {
+  const std::size_t end = Kept.find('\n');
+  const std::string_view fact = Kept.substr(0, end);
+  Kept.remove_prefix(end == std::string_view::npos ? Kept.size() : end + 1);
+  return fact;
+}
+
+std::string Finding::Message() const {
+  std::string message;
+  AppendMessage(message);
+  return message;
+}
+
+void Finding::AppendMessage(std::string& out) const {
+  if (Words) Words->Message(out, Facts(KeptAbout()));
+  else out.append(KeptMessage());
+}
+
+std::string Finding::About() const {
+  if (!Words) return std::string(KeptAbout());
+  std::string about;
+  Words->About(about, Facts(KeptAbout()));
+  return about;
+}
+
 std::span<const Note> Finding::Notes() const {
   if (!More) return {};
   return More->Notes;
@@ -225,6 +250,13 @@ Finding& FileFindings::Add(Position at, Severity level, std::string_view code, s
   const std::string_view text = Texts.Keep(message);
   f.Texts = text.data(), f.MessageSize = static_cast<std::uint32_t>(text.size());
   for (std::string_view subject : about) AddAbout(f, subject);
+  return f;
+}
+
+Finding& FileFindings::Add(Position at, Severity level, std::string_view code, const Wording& words,
+                           std::initializer_list<std::string_view> facts) {
+  Finding& f = Add(at, level, code, std::string_view(), facts);
+  f.Words = &words;
   return f;
 }
 
@@ -276,9 +308,11 @@ bool ColourWanted(std::FILE* to) {
 void PrintText(const FileFindings& findings, const PrintStyle& style, std::FILE* to) {
   // A block of findings at a time, not a call of printf for each part of each.
   constexpr std::size_t Block = std::size_t{64} << 10;
-  std::string out;
+  std::string out, message;
   for (const Finding& f : findings.Found) {
-    AppendOne(findings, f.At, f.Level, f.Code, f.Message(), style, out);
+    message.clear();
+    f.AppendMessage(message);
+    AppendOne(findings, f.At, f.Level, f.Code, message, style, out);
     for (const Note& note : f.Notes()) AppendOne(findings, note.At, Severity::Note, note.Code, note.Message, style, out);
     if (out.size() < Block) continue;
     std::fwrite(out.data(), 1, out.size(), to);

@@ -43,6 +43,25 @@ class TextBlocks {
   std::size_t Left = 0;
 };
 
+// The facts a finding keeps to word its message by, each ended by a line end, which no
+// name or value holds.
+class Facts {
+ public:
+  explicit Facts(std::string_view kept) : Kept(kept) {}
+  bool Empty() const { return Kept.empty(); }
+  std::string_view Next();  // taken off the front
+
+ private:
+  std::string_view Kept;
+};
+
+// How the findings of a kind that a file may hold a million of word their message and
+// their subjects from their facts, when they are printed rather than when they are made.
+struct Wording {
+  void (*Message)(std::string& out, Facts facts);
+  void (*About)(std::string& out, Facts facts);  // each subject ended by a line end
+};
+
 // A finding is small: its texts stand in the file's TextBlocks, its rare parts (notes, the
 // lines it spoilt) behind one pointer.
 struct Finding {
@@ -57,10 +76,11 @@ struct Finding {
     std::vector<std::string> About;
   };
 
-  std::string_view Message() const { return {Texts, MessageSize}; }  // UTF-8
+  std::string Message() const;  // UTF-8
+  void AppendMessage(std::string& out) const;
   // What it is about (see AboutAttribute and the like), each subject ended by a line
   // end, so that a mistake that spoilt those can claim the finding as its knock-on.
-  std::string_view About() const { return {Texts + MessageSize, AboutSize}; }
+  std::string About() const;
   std::span<const Note> Notes() const;
   Spoilt* Spoils() const { return More && More->Spoils ? &*More->Spoils : nullptr; }
 
@@ -77,8 +97,11 @@ struct Finding {
     std::optional<Spoilt> Spoils;
   };
   Rare& Extras();
-  const char* Texts = "";  // the message, then the subjects
+  std::string_view KeptMessage() const { return {Texts, MessageSize}; }
+  std::string_view KeptAbout() const { return {Texts + MessageSize, AboutSize}; }  // or the facts
+  const char* Texts = "";  // the message, then the subjects; or the facts alone
   std::uint32_t MessageSize = 0, AboutSize = 0;
+  const Wording* Words = nullptr;  // for a finding that keeps facts
   std::unique_ptr<Rare> More;
 };
 
@@ -96,6 +119,10 @@ struct FileFindings {
 
   Finding& Add(Position at, Severity level, std::string_view code, std::string_view message,
                std::initializer_list<std::string_view> about = {});
+  // A finding worded from Facts when it is printed.
+  Finding& Add(Position at, Severity level, std::string_view code, const Wording& words,
+               std::initializer_list<std::string_view> facts);
+  // A subject of a finding added with its message, or a further fact of a worded one.
   void AddAbout(Finding& f, std::string_view subject);
   void SetAbout(Finding& f, const std::vector<std::string>& subjects);
   // Other's findings after these, with their texts.

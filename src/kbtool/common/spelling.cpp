@@ -1,5 +1,7 @@
 #include "kbtool/common/spelling.h"
 
+#include <algorithm>
+
 #include "kbtool/common/findings.h"
 #include "reader/keywords.h"
 #include "reader/scanner.h"
@@ -34,6 +36,11 @@ std::string Folded(const std::string& text) {
   std::string folded(LowerCaseCopy(Text(text)).View());
   std::erase_if(folded, [](char c) { return c == ' ' || c == '-'; });
   return folded;
+}
+
+bool IsOwnFolding(std::string_view text) {
+  return text.size() <= static_cast<std::size_t>(Text::MaxLength) &&
+         std::none_of(text.begin(), text.end(), [](char c) { return (c >= 'A' && c <= 'Z') || c == ' ' || c == '-'; });
 }
 
 SimilarSpellings::SimilarSpellings(std::vector<std::string> candidates) : Candidates(std::move(candidates)) {

@@ -16,6 +16,8 @@ std::string_view MisspeltKeyword(std::string_view word);
 
 // Text (code page 437) with case, blanks and hyphens set aside.
 std::string Folded(const std::string& text);
+// Whether Folded(Text) is Text, found without making it.
+bool IsOwnFolding(std::string_view text);
 
 // The first of Candidates that Word differs from only in case, blanks or hyphens, or else
 // (from three letters on) by one slip of the pen; empty when none does.
