@@ -32,6 +32,10 @@ const char* SeverityColour(Severity level) {
 }
 
 using namespace std::string_view_literals;
+
+// Output is written a block at a time: large enough to cost few calls, small enough never
+// to hold a million findings' text at once.
+constexpr std::size_t PrintBlock = std::size_t{64} << 10;
 constexpr std::string_view Bold = "\033[1m", CaretColour = "\033[1;32m", Plain = "\033[0m";
 
 // Up to the first NUL, as printf's %s takes a string.
@@ -307,14 +311,13 @@ bool ColourWanted(std::FILE* to) {
 
 void PrintText(const FileFindings& findings, const PrintStyle& style, std::FILE* to) {
   // A block of findings at a time, not a call of printf for each part of each.
-  constexpr std::size_t Block = std::size_t{64} << 10;
   std::string out, message;
   for (const Finding& f : findings.Found) {
     message.clear();
     f.AppendMessage(message);
     AppendOne(findings, f.At, f.Level, f.Code, message, style, out);
     for (const Note& note : f.Notes()) AppendOne(findings, note.At, Severity::Note, note.Code, note.Message, style, out);
-    if (out.size() < Block) continue;
+    if (out.size() < PrintBlock) continue;
     std::fwrite(out.data(), 1, out.size(), to);
     out.clear();
   }
@@ -328,9 +331,10 @@ void PrintJson(std::span<const FileFindings> files, std::FILE* to) {
     for (const Finding& f : file.Found) {
       WriteJsonObject(j, file.File, f.At, f.Level, f.Code, f.Message());
       for (const Note& note : f.Notes()) WriteJsonObject(j, file.File, note.At, Severity::Note, note.Code, note.Message);
+      if (j.Size() >= PrintBlock) j.WriteTo(to);
     }
   }
-  std::fputs(j.EndArray().Json().c_str(), to);
+  j.EndArray().WriteTo(to);
   std::fputs("\n", to);
 }
 
@@ -346,10 +350,13 @@ void PrintSarif(std::span<const FileFindings> files, std::FILE* to) {
   j.Key("name").String("quimbrel-kb").Key("version").String(QUIMBREL_VERSION).Key("rules").BeginArray();
   for (std::string_view code : codes) j.BeginObject().Key("id").String(code).EndObject();
   j.EndArray().EndObject().EndObject().Key("results").BeginArray(true);
-  for (const FileFindings& file : files)
-    for (const Finding& f : file.Found) WriteSarifResult(j, file.File, f);
-  j.EndArray().EndObject().EndArray().EndObject();
-  std::fputs(j.Json().c_str(), to);
+  for (const FileFindings& file : files) {
+    for (const Finding& f : file.Found) {
+      WriteSarifResult(j, file.File, f);
+      if (j.Size() >= PrintBlock) j.WriteTo(to);
+    }
+  }
+  j.EndArray().EndObject().EndArray().EndObject().WriteTo(to);
   std::fputs("\n", to);
 }
 

@@ -50,6 +50,11 @@ JsonWriter& JsonWriter::Close(char bracket) {
   return *this;
 }
 
+void JsonWriter::WriteTo(std::FILE* to) {
+  std::fwrite(Out.data(), 1, Out.size(), to);
+  Out.clear();
+}
+
 JsonWriter& JsonWriter::BeginObject() { return Open('{'); }
 JsonWriter& JsonWriter::EndObject() { return Close('}'); }
 JsonWriter& JsonWriter::BeginArray(bool oneALine) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ class JsonWriter {
   JsonWriter& Null();
 
   const std::string& Json() const { return Out; }
+  // Writes what is built so far and forgets it: a long array goes out a block at a time.
+  void WriteTo(std::FILE* to);
+  std::size_t Size() const { return Out.size(); }
 
  private:
   void BeforeValue();
