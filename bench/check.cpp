@@ -75,8 +75,28 @@ void CheckRulesOf(benchmark::State& state) {
   state.counters["rules_per_second"] = benchmark::Counter(rules, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// A whole check of the four plain workloads, with what their findings take a finding: fan
+// and wide have one a rule.
+void CheckWorkload(benchmark::State& state) {
+  const workloads::Workload& w = workloads::All[state.range(0)];
+  const long n = state.range(1);
+  std::string pattern = (std::filesystem::temp_directory_path() / "quimbrel-bench-XXXXXX").string();
+  const std::string dir = mkdtemp(pattern.data());
+  { workloads::Writer out(dir + "/rules.rules"); w.Write(out, n); }
+  std::size_t findings = 0, bytes = 0;
+  for (auto _ : state) {
+    const FileFindings found = CheckRuleFile(dir + "/rules.rules");
+    findings = found.Found.size(), bytes = found.Bytes();
+  }
+  std::filesystem::remove_all(dir);
+  state.SetLabel(w.Name);
+  state.counters["findings"] = static_cast<double>(findings);
+  state.counters["bytes_per_finding"] = findings ? static_cast<double>(bytes) / static_cast<double>(findings) : 0;
+}
+
 }  // namespace
 
+BENCHMARK(CheckWorkload)->ArgsProduct({{0, 1, 2, 3}, {100000, 1000000}})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(CheckGeneratedFile<workloads::PoolFile>)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckGeneratedFile<ChainFileOf>)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckRulesOf<Chain>)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);

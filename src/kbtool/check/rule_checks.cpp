@@ -20,6 +20,14 @@ std::string_view NumberText(std::int32_t n, char (&digits)[12]) {
   return {digits, std::to_chars(digits, digits + sizeof digits, n).ptr};
 }
 
+std::int32_t NumberOf(std::string_view text) {
+  std::int32_t n = 0;
+  std::from_chars(text.data(), text.data() + text.size(), n);
+  return n;
+}
+
+void AppendSubject(std::string& out, const std::string& subject) { (out += subject) += '\n'; }
+
 // A file may hold a million of these: they are worded when printed, from a rule's number,
 // the goal and the rule's conclusions.
 constexpr Wording UnreachedRule{
@@ -31,9 +39,9 @@ constexpr Wording UnreachedRule{
         },
     .About =
         [](std::string& out, Facts facts) {
-          out.append("r ").append(facts.Next()) += '\n';
+          AppendSubject(out, AboutRule(NumberOf(facts.Next())));
           facts.Next();
-          while (!facts.Empty()) out.append("a ").append(facts.Next()) += '\n';
+          while (!facts.Empty()) AppendSubject(out, AboutAttribute(facts.Next()));
         },
 };
 
@@ -51,7 +59,8 @@ constexpr Wording UnconcludedValue{
     .About =
         [](std::string& out, Facts facts) {
           const std::string_view name = facts.Next(), value = facts.Next();
-          out.append("v ").append(name).append("=").append(value).append("\nr ").append(facts.Next()) += '\n';
+          AppendSubject(out, AboutValue(name, value));
+          AppendSubject(out, AboutRule(NumberOf(facts.Next())));
         },
 };
 

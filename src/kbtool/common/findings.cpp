@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <utility>
 
 #include "kbtool/common/json_writer.h"
 #include "platform/cp437.h"
@@ -167,6 +168,13 @@ std::string& AppendQuoted(std::string& out, std::string_view cp437) {
   return out += '"';
 }
 
+TextBlocks& TextBlocks::operator=(TextBlocks&& other) noexcept {
+  Blocks = std::move(other.Blocks);
+  Free = std::exchange(other.Free, nullptr), Left = std::exchange(other.Left, 0), Held = std::exchange(other.Held, 0);
+  other.Blocks.clear();
+  return *this;
+}
+
 std::string_view TextBlocks::Keep(std::string_view text) {
   char* kept = Room(text.size());
   std::copy(text.begin(), text.end(), kept);
@@ -186,7 +194,8 @@ std::string_view TextBlocks::Extend(std::string_view kept, std::string_view more
 
 void TextBlocks::Adopt(TextBlocks&& other) {
   for (std::unique_ptr<char[]>& block : other.Blocks) Blocks.push_back(std::move(block));
-  other = TextBlocks();
+  Held += std::exchange(other.Held, 0);
+  other.Blocks.clear(), other.Free = nullptr, other.Left = 0;
 }
 
 char* TextBlocks::Room(std::size_t size) {
@@ -195,7 +204,7 @@ char* TextBlocks::Room(std::size_t size) {
     constexpr std::size_t BlockSize = std::size_t{1} << 20;
     const std::size_t bytes = std::max(BlockSize, size);
     Blocks.push_back(std::make_unique_for_overwrite<char[]>(bytes));
-    Free = Blocks.back().get(), Left = bytes;
+    Free = Blocks.back().get(), Left = bytes, Held += bytes;
   }
   char* room = Free;
   Free += size, Left -= size;

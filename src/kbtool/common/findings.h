@@ -29,18 +29,23 @@ struct Note {
 // a million messages in a few large blocks rather than a heap block each.
 class TextBlocks {
  public:
+  TextBlocks() = default;
+  TextBlocks(TextBlocks&& other) noexcept { *this = std::move(other); }
+  TextBlocks& operator=(TextBlocks&& other) noexcept;
+
   std::string_view Keep(std::string_view text);
   // Kept and More as one text: in place when Kept is the newest text and its block has
   // room, else as a new copy.
   std::string_view Extend(std::string_view kept, std::string_view more);
   // Takes Other's blocks, and with them the texts kept there.
   void Adopt(TextBlocks&& other);
+  std::size_t Bytes() const { return Held; }
 
  private:
   char* Room(std::size_t size);
   std::vector<std::unique_ptr<char[]>> Blocks;
   char* Free = nullptr;
-  std::size_t Left = 0;
+  std::size_t Left = 0, Held = 0;
 };
 
 // The facts a finding keeps to word its message by, each ended by a line end, which no
@@ -82,7 +87,8 @@ struct Finding {
   // end, so that a mistake that spoilt those can claim the finding as its knock-on.
   std::string About() const;
   std::span<const Note> Notes() const;
-  Spoilt* Spoils() const { return More && More->Spoils ? &*More->Spoils : nullptr; }
+  const Spoilt* Spoils() const { return More && More->Spoils ? &*More->Spoils : nullptr; }
+  Spoilt* Spoils() { return More && More->Spoils ? &*More->Spoils : nullptr; }
 
   // A note of this finding's kind at At.
   void AddNote(Position at, std::string message);
@@ -130,6 +136,8 @@ struct FileFindings {
   // Orders the findings by position, keeping each one's notes with it.
   void Sort();
   int Count(Severity level) const;
+  // The memory the findings take: their records and their texts, the rare parts aside.
+  std::size_t Bytes() const { return Found.capacity() * sizeof(Finding) + Texts.Bytes(); }
 };
 
 // A name, value or text of the file (code page 437) in double quotes, as UTF-8.
