@@ -223,6 +223,7 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
           seen[c.Pair] = true;
           foldingValues[c.Attribute] = !IsOwnFolding(c.Value);
         }
+  if (std::find(foldingValues.begin(), foldingValues.end(), true) == foldingValues.end()) return;
   seen.assign(kb.Pairs, false);
   // Each value's first mention, per attribute, in the order of the file.
   KeyedTexts spellings;  // attribute and folded value

@@ -2,6 +2,7 @@
 // knows them: a premise written twice, premises that cannot hold together, and two rules
 // that can both hold but conclude different values, where the order of the file decides.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include "kbtool/check/checks.h"
@@ -25,14 +26,14 @@ class FirstClauses {
   // The index of the first clause with Key before clause I, or I when it is the first.
   std::size_t Of(int key, std::size_t i) {
     Slot& slot = First[key];
-    if (slot.Rule != Rule) slot = {Rule, i};
+    if (slot.Rule != Rule) slot = {Rule, static_cast<std::uint32_t>(i)};
     return slot.Index;
   }
 
  private:
   struct Slot {
     int Rule = 0;
-    std::size_t Index = 0;
+    std::uint32_t Index = 0;  // a rule's clauses are fewer than a file's bytes
   };
   std::vector<Slot> First;
   int Rule = 0;
