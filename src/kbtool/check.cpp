@@ -25,7 +25,7 @@ constexpr const char* Help =
     "\n"
     "A rule file may hold up to 128 MiB. check needs memory in proportion to the file\n"
     "and to what it finds: about 24 bytes for each byte of a file of short rules\n"
-    "(0.79 GB for a million rules), and a few hundred more for each finding.\n"
+    "(0.79 GB for a million rules), and about a hundred more for each finding.\n"
     "\n"
     "options:\n"
     "  --strict         count warnings as errors\n"
