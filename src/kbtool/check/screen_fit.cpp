@@ -57,13 +57,11 @@ Position FirstNamed(const KbCopy& kb, int pair) {
 }
 
 void CheckQuestions(const KbCopy& kb, FileFindings& findings) {
-  constexpr std::size_t AroundAName = 22;  // "What is the value of " and "?"
   for (const AttributeCopy& a : kb.Attributes) {
     if (a.Concluded && !a.HasPrompt) continue;
-    // A question no wider than the window cannot break: a million of them are not worded.
-    if (!a.HasPrompt && AroundAName + a.Name.size() <= std::size_t{ConsultationColumns}) continue;
     const Text name(a.Name);
-    const Attribute* attr = FindAttribute(name, false);
+    // Only a prompt needs the record: a million questions without one are not looked up.
+    const Attribute* attr = a.HasPrompt ? FindAttribute(name, false) : nullptr;
     const std::string question =
         Worded([&](const TextSink& sink) { WordQuestion(name, attr, sink); });
     AddWrap(findings, a.PromptAt, [&] { return "the question " + Quoted(question); }, question, ConsultationColumns,
