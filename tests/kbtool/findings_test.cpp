@@ -137,3 +137,44 @@ TEST(SourceLines, ACopyKeepsItsLinesWhenTheOtherGrows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Findings, TakenFindingsKeepTheirTextsWhenTheirFileFindingsAreGone) {
+  FileFindings kept{.File = "x.rules"};
+  kept.Add({3, 1}, Severity::Warning, "b", "third", {"a x"});
+  {
+    FileFindings other;
+    other.Add({1, 1}, Severity::Warning, "a", "first", {"a y", "r 1"}).AddNote({2, 1}, "its note");
+    FileFindings moved = std::move(other);
+    kept.Take(std::move(moved));
+  }
+  kept.Add({2, 1}, Severity::Warning, "c", "second");
+  kept.Sort();
+  std::vector<std::string> got;
+  for (const Finding& f : kept.Found) got.push_back(f.Message() + " / " + f.About());
+  EXPECT_EQ(got, (std::vector<std::string>{"first / a y\nr 1\n", "second / ", "third / a x\n"}));
+  ASSERT_EQ(kept.Found[0].Notes().size(), 1u);
+  EXPECT_EQ(kept.Found[0].Notes()[0].Message, "its note");
+}
+
+// A finding about many subjects, added one at a time past the end of a block, keeps them
+// all in order, and its texts take a few times their size, not a copy for each subject.
+TEST(Findings, ManySubjectsOfOneFindingTakeAFewTimesTheirSize) {
+  FileFindings findings;
+  findings.Add({1, 1}, Severity::Warning, "a", "many");
+  Finding& f = findings.Found.back();
+  constexpr int Subjects = 200000;
+  std::string wanted;
+  const std::size_t most = 4 * (std::size_t{8} * Subjects) + (std::size_t{1} << 20);
+  for (int i = 0; i < Subjects && findings.Texts.Bytes() <= most; ++i) {
+    const std::string subject = "s" + std::to_string(100000 + i);
+    findings.AddAbout(f, subject);
+    (wanted += subject) += '\n';
+  }
+  EXPECT_LE(findings.Texts.Bytes(), most);
+  EXPECT_EQ(f.Message(), "many");
+  EXPECT_EQ(f.About(), wanted);
+}
+
+}  // namespace

@@ -187,7 +187,9 @@ std::string_view TextBlocks::Extend(std::string_view kept, std::string_view more
     Free += more.size(), Left -= more.size();
     return {kept.data(), kept.size() + more.size()};
   }
-  char* copy = Room(kept.size() + more.size());
+  // The copy has as much room again after it: a text extended a piece at a time is copied
+  // a few times in all, not once a piece.
+  char* copy = Room(kept.size() + more.size(), kept.size() + more.size());
   std::copy(more.begin(), more.end(), std::copy(kept.begin(), kept.end(), copy));
   return {copy, kept.size() + more.size()};
 }
@@ -198,11 +200,11 @@ void TextBlocks::Adopt(TextBlocks&& other) {
   other.Blocks.clear(), other.Free = nullptr, other.Left = 0;
 }
 
-char* TextBlocks::Room(std::size_t size) {
+char* TextBlocks::Room(std::size_t size, std::size_t spare) {
   if (size > Left) {
     // A block holds thousands of messages; a text longer than a block has one of its own.
     constexpr std::size_t BlockSize = std::size_t{1} << 20;
-    const std::size_t bytes = std::max(BlockSize, size);
+    const std::size_t bytes = std::max(BlockSize, size + spare);
     Blocks.push_back(std::make_unique_for_overwrite<char[]>(bytes));
     Free = Blocks.back().get(), Left = bytes, Held += bytes;
   }

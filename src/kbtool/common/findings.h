@@ -42,7 +42,7 @@ class TextBlocks {
   std::size_t Bytes() const { return Held; }
 
  private:
-  char* Room(std::size_t size);
+  char* Room(std::size_t size, std::size_t spare = 0);  // Spare: room after it, in a new block
   std::vector<std::unique_ptr<char[]>> Blocks;
   char* Free = nullptr;
   std::size_t Left = 0, Held = 0;
