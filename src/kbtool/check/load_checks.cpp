@@ -68,8 +68,7 @@ void AddSpoilingComment(const LoadTrace& trace, Position open, Position close,
                         FileFindings& findings) {
   Finding& f = findings.Add(open, Severity::Warning, code, message);
   const std::vector<TracedToken> unread = TokensBetween(trace, open, {spoiltTo, 0});
-  f.Spoil(
-      Finding::Spoilt{.FromLine = open.Line, .ToLine = spoiltTo, .About = AboutNamedIn(unread)});
+  f.Spoil(Finding::Spoilt{.FromLine = open.Line, .ToLine = spoiltTo, .About = AboutNamedIn(unread)});
   if (close.Line != open.Line && close.Column > 0) f.AddNote(close, "the comment ends here");
 }
 
@@ -197,8 +196,7 @@ void AddValueFullStop(const LoadTrace& trace, const SkippedRun& run, FileFinding
       "this full stop inside a value ends rule " + std::to_string(run.AfterRule + 1) + value +
           ", and " + Quoted(WordsOf(run)) +
           " after it is passed over (write the number in words, or without a full stop)");
-  f.Spoil(
-      Finding::Spoilt{.FromLine = rule.End.Line, .ToLine = run.Words.back().At.Line});
+  f.Spoil(Finding::Spoilt{.FromLine = rule.End.Line, .ToLine = run.Words.back().At.Line});
 }
 
 void CheckSkippedWords(const LoadTrace& trace, FileFindings& findings) {
@@ -220,8 +218,8 @@ void CheckSkippedWords(const LoadTrace& trace, FileFindings& findings) {
                               "words skipped between statements: " + Quoted(WordsOf(run)) + hint);
     // A statement skipped whole takes its values and its names from the rest of the file.
     f.Spoil(Finding::Spoilt{.FromLine = f.At.Line,
-                                                                 .ToLine = run.Words.back().At.Line,
-                                                                 .About = AboutNamedIn(run.Words)});
+                            .ToLine = run.Words.back().At.Line,
+                            .About = AboutNamedIn(run.Words)});
     last = findings.Found.size();
   }
 }

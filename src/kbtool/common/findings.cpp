@@ -170,7 +170,9 @@ std::string& AppendQuoted(std::string& out, std::string_view cp437) {
 
 TextBlocks& TextBlocks::operator=(TextBlocks&& other) noexcept {
   Blocks = std::move(other.Blocks);
-  Free = std::exchange(other.Free, nullptr), Left = std::exchange(other.Left, 0), Held = std::exchange(other.Held, 0);
+  Free = std::exchange(other.Free, nullptr);
+  Left = std::exchange(other.Left, 0);
+  Held = std::exchange(other.Held, 0);
   other.Blocks.clear();
   return *this;
 }
