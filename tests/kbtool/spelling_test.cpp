@@ -45,13 +45,22 @@ TEST(Spelling, ATextIsItsOwnFoldingExactlyWhenFoldingKeepsIt) {
   const struct {
     const char* Name;
     std::string Text;
+    bool Own;
   } cases[] = {
-      {"lower case", "soggy"},          {"a capital", "Soggy"},     {"a blank", "bone dry"},
-      {"a hyphen", "bone-dry"},         {"digits and signs", "k1_2.3"}, {"above code 127", "\x8e\x84"},
-      {"empty", ""},                    {"255 letters", std::string(255, 'a')},
-      {"256 letters: cut", std::string(256, 'a')},
+      {"lower case", "soggy", true},
+      {"a capital", "Soggy", false},
+      {"a blank", "bone dry", false},
+      {"a hyphen", "bone-dry", false},
+      {"digits and signs", "k1_2.3", true},
+      {"above code 127", "\x8e\x84", true},
+      {"empty", "", true},
+      {"255 letters", std::string(255, 'a'), true},
+      {"256 letters: cut to 255", std::string(256, 'a'), false},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsOwnFolding(c.Text), Folded(c.Text) == c.Text) << c.Name;
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsOwnFolding(c.Text), c.Own) << c.Name;
+    EXPECT_EQ(Folded(c.Text) == c.Text, c.Own) << c.Name;
+  }
 }
 
 }  // namespace
