@@ -80,13 +80,13 @@ std::string Counted(int n, const char* what) {
 
 FileFindings CheckRuleFile(const std::string& file) {
   FileFindings onScreen, walked;
-  const TracedLoad load(file, [&](const KbCopy& kb) {
-    CheckScreenFit(kb, onScreen);
-    CheckByWalking(kb, walked);
-  });
+  Walk walk;
+  const TracedLoad load(file, {.Uncopied = [&] { walk = WalkForCheck(); },
+                               .Copied = [&](const KbCopy& kb) { CheckScreenFit(kb, onScreen); }});
   FileFindings findings{.File = file, .Lines = load.Trace.Lines};
   CheckLoad(load.Trace, load.Outcome, findings);
   if (load.Outcome.ExitCode == 0) {
+    AddWalkFindings(load.Kb, walk, WalkFindingKinds::Faults, walked);
     CheckRules(load.Kb, findings);
     CheckCodePage(load.Trace, load.Kb, findings);
   }

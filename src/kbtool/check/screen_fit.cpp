@@ -52,7 +52,7 @@ Position FirstNamed(const KbCopy& kb, int pair) {
   for (const RuleCopy& r : kb.Rules)
     for (const std::span<const ClauseCopy>* clauses : {&r.Premises, &r.Conclusions})
       for (const ClauseCopy& c : *clauses)
-        if (c.Pair == pair) return c.Trace.ValueAt;
+        if (c.Pair == pair) return kb.TraceOf(c).ValueAt;
   return {};
 }
 
@@ -135,7 +135,7 @@ void CheckResults(const KbCopy& kb, FileFindings& findings) {
           std::string(ResultLabel.View()) +
           Worded([&](const TextSink& sink) { WordValues(FindAttribute(goal, false), sink); });
       ResetConsultation();
-      AddWrap(findings, c.Trace.ValueAt, "the result " + Quoted(result), result,
+      AddWrap(findings, kb.TraceOf(c).ValueAt, "the result " + Quoted(result), result,
               ConsultationColumns, "the consultation window", AboutValue(c.Name, c.Value));
     }
   }

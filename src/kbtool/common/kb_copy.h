@@ -61,7 +61,6 @@ struct ClauseCopy {
   // bytes, whether its attribute's answers statement does not list the value.
   int Pair : 31 = -1;
   bool Unlisted : 1 = false;
-  const ClauseTrace& Trace;  // in the load trace the copy was made with
 };
 
 struct RuleCopy {
@@ -78,8 +77,6 @@ struct AttributeCopy {
   bool HasPrompt = false;
   int Answers = -1;  // its last answers statement, an index into AnswerLists
   std::span<const KeptText> LegalValues;
-  // Of a listed attribute: the values its clauses name, in order of first mention.
-  std::vector<KeptText> RuleValues;
   KeptText Prompt;
   Position PromptAt;  // its last prompt statement's keyword
   std::span<const int> ConcludedBy;  // rule indexes, in rule order, each once
@@ -90,6 +87,9 @@ struct AnswersCopy {
   int Attribute = -1;
   Position At, NameAt;  // its keyword and its name
   std::vector<TracedToken> Values;  // as listed, repetitions included
+  // In its attribute's last answers statement: the values the clauses name, in order of
+  // first mention.
+  std::vector<KeptText> RuleValues;
 };
 
 // Its parts refer to one another and to its own stores, which a move keeps where they
@@ -117,6 +117,9 @@ struct KbCopy {
   Table<int> Concluders;  // each attribute's ConcludedBy, one after another
   TextStore Texts;
 
+  // Where the load trace the copy was made with found the clause, one of Clauses.
+  const ClauseTrace& TraceOf(const ClauseCopy& clause) const;
+
   const AttributeCopy* Find(std::string_view name) const;
   // The index of the attribute Name in Attributes, or -1.
   int IndexOf(std::string_view name) const;
@@ -124,22 +127,36 @@ struct KbCopy {
   void IndexAttributes();
 
  private:
+  friend KbCopy CopyKnowledgeBase(const LoadTrace& trace, std::int32_t loaded);
   Table<std::int32_t> Slots;  // attribute indexes by their names' hash, -1 where none
+  const Table<ClauseTrace>* Traces = nullptr;
+  // By clause: its place in Traces, -1 where none. Empty when every clause has its own
+  // index there, as a rule file read to its end gives.
+  Table<std::int32_t> TracedAt;
 };
 
 // The rule on one line, as it could be written: "if a = b & c = d then e = f.".
 std::string RuleText(const RuleCopy& rule);
 
-// Copies the program's lists as they stand after a load that Trace heard. The copy's
-// clauses refer to Trace's places of them: it must not outlive Trace.
-KbCopy CopyKnowledgeBase(const LoadTrace& trace);
+// Copies the program's lists as they stand after a load that Trace heard, of the
+// attributes only the Loaded first named (all of them when negative): a consultation held
+// since the load adds the names it asks that no rule or prompt holds. The copy's clauses
+// refer to Trace's places of them: it must not outlive Trace.
+KbCopy CopyKnowledgeBase(const LoadTrace& trace, std::int32_t loaded = -1);
 
-// A rule file loaded by the program's reader with a trace, and copied while it stood;
-// WhileStanding, when given, runs on the copy before the knowledge base goes.
+// What runs while the knowledge base stands: Uncopied on the program's lists before the
+// copy is taken, so that what it needs at its peak is not needed beside the copy, then
+// Copied on the copy.
+struct StandingWork {
+  std::function<void()> Uncopied;
+  std::function<void(const KbCopy&)> Copied;
+};
+
+// A rule file loaded by the program's reader with a trace, and copied while it stood.
 struct TracedLoad {
   TracedLoad(const TracedLoad&) = delete;
   TracedLoad& operator=(const TracedLoad&) = delete;
-  explicit TracedLoad(const std::string& file, const std::function<void(const KbCopy&)>& whileStanding = {});
+  explicit TracedLoad(const std::string& file, const StandingWork& whileStanding = {});
   LoadTrace Trace;  // before Kb, which refers to it
   LoadOutcome Outcome;
   KbCopy Kb;  // empty unless it loaded
