@@ -76,7 +76,7 @@ void CheckClauses(const KbCopy& kb, FileFindings& findings) {
       // A menu is read by people; a longer list is data, and its search would cost more than it tells.
       constexpr std::size_t MenuSized = 100;
       const std::string hint = attribute.LegalValues.size() > MenuSized ? "" : DidYouMean(c.Value, std::vector<std::string>(attribute.LegalValues.begin(), attribute.LegalValues.end()));
-      Finding& f = findings.Add(kb.TraceOf(c).ValueAt, Severity::Warning, "unlisted-value",
+      Finding& f = findings.Add(kb.TraceOf(c).ValueAt(), Severity::Warning, "unlisted-value",
                                 Quoted(c.Value) + " is not among the answers listed for " + Quoted(attribute.Name) +
                                     hint + ": rule " + std::to_string(r.Number) + " never holds");
       f.SetAbout({AboutValue(c.Name, c.Value), AboutRule(r.Number)});
@@ -85,7 +85,7 @@ void CheckClauses(const KbCopy& kb, FileFindings& findings) {
     for (const ClauseCopy& c : r.Conclusions) {
       const AttributeCopy& attribute = kb.Attributes[c.Attribute];
       if (!c.Unlisted) continue;
-      Finding& f = findings.Add(kb.TraceOf(c).ValueAt, Severity::Warning, "unlisted-conclusion",
+      Finding& f = findings.Add(kb.TraceOf(c).ValueAt(), Severity::Warning, "unlisted-conclusion",
                                 Quoted(c.Value) + " is not among the values listed for " + Quoted(attribute.Name) +
                                     ": rule " + std::to_string(r.Number) + " still concludes it, but were " +
                                     Quoted(attribute.Name) +

@@ -188,8 +188,8 @@ void AddValueFullStop(const LoadTrace& trace, const SkippedRun& run, FileFinding
   std::string value;
   const ClauseTrace* last =
       rule.Conclusions ? &trace.Clauses[rule.FirstClause + rule.Premises + rule.Conclusions - 1] : nullptr;
-  if (last && last->ValueAt.Line == rule.End.Line && last->ValueAt.Column < rule.End.Column) {
-    const std::int32_t from = last->ValueAt.Column;
+  if (last && last->ValueAt().Line == rule.End.Line && last->ValueAt().Column < rule.End.Column) {
+    const std::int32_t from = last->ValueAt().Column;
     value = " after " + Quoted(trace.Lines[rule.End.Line - 1].substr(from - 1, rule.End.Column - from));
   }
   Finding& f = findings.Add(

@@ -53,7 +53,7 @@ struct Swallowing {
 };
 
 Swallowing Describe(const KbCopy& kb, const RuleCopy& r, const ClauseCopy& c, bool conclusion) {
-  const ClauseTrace::OddValue& odd = *kb.TraceOf(c).Odd;
+  const ClauseTrace::OddValue& odd = *kb.OddOf(c);
   const std::vector<TracedToken>& value = odd.Value;
   const std::vector<TracedToken>& suspicious = odd.Suspicious;
   const std::string rule = "rule " + std::to_string(r.Number);
@@ -88,11 +88,12 @@ Swallowing Describe(const KbCopy& kb, const RuleCopy& r, const ClauseCopy& c, bo
 
 void CheckSwallowedStatements(const KbCopy& kb, FileFindings& findings) {
   for (const RuleCopy& r : kb.Rules) {
-    for (const std::span<const ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
+    for (const ClauseRun* clauses : {&r.Premises, &r.Conclusions}) {
       for (const ClauseCopy& c : *clauses) {
-        const ClauseTrace& trace = kb.TraceOf(c);
-        if (!trace.Odd) continue;
-        const ClauseTrace::OddValue& odd = *trace.Odd;
+        const ClauseTrace::OddValue* oddValue = kb.OddOf(c);
+        if (!oddValue) continue;
+        const ClauseTrace::OddValue& odd = *oddValue;
+        const Position valueAt = kb.TraceOf(c).ValueAt();
         if (odd.FullStop) {
           Finding& f =
               findings.Add(*odd.FullStop, Severity::Warning, "value-full-stop",
@@ -106,8 +107,8 @@ void CheckSwallowedStatements(const KbCopy& kb, FileFindings& findings) {
         if (odd.Suspicious.empty()) continue;
         const Swallowing s = Describe(kb, r, c, clauses == &r.Conclusions);
         Finding& f = findings.Add(s.At, Severity::Warning, "swallowed-statement", s.Message);
-        if (s.At.Line != trace.ValueAt.Line || s.At.Column != trace.ValueAt.Column)
-          f.AddNote(trace.ValueAt, "the value of " + Quoted(c.Name) + " in rule " +
+        if (s.At.Line != valueAt.Line || s.At.Column != valueAt.Column)
+          f.AddNote(valueAt, "the value of " + Quoted(c.Name) + " in rule " +
                                        std::to_string(r.Number) + " begins here");
         f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{
             .FromLine = r.At.Line, .ToLine = odd.LastLine, .About = AboutNamedIn(odd.Value)});

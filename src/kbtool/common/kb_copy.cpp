@@ -201,9 +201,6 @@ std::vector<std::pair<int, KeptText>> CopyRules(KbCopy& kb, const LoadTrace& tra
   });
   kb.Clauses.reserve(clauses);  // so that each rule's spans of them hold
   kb.Rules.reserve(static_cast<std::size_t>(RuleList.Count));
-  // Each attribute's concluding rules, each once: how many, then where they start.
-  Table<std::uint32_t> concluding(kb.Attributes.size() + 1);
-  Table<int> lastConcluder(kb.Attributes.size(), -1);
   const RuleTrace untraced;
   RuleList.ForEach([&](ListNode* n) {
     const auto* r = static_cast<const Rule*>(n);
@@ -216,28 +213,38 @@ std::vector<std::pair<int, KeptText>> CopyRules(KbCopy& kb, const LoadTrace& tra
     const std::span<const ClauseCopy> all = std::span<const ClauseCopy>(kb.Clauses).subspan(first);
     kb.Rules.push_back({.Number = r->Number, .At = t.At, .Premises = all.first(premises), .Conclusions = all.subspan(premises)});
     kb.ConcludedPairs.resize(static_cast<std::size_t>(kb.Pairs));
-    for (const ClauseCopy& c : kb.Rules.back().Conclusions) {
-      kb.ConcludedPairs[c.Pair] = true;
-      if (std::exchange(lastConcluder[c.Attribute], static_cast<int>(index)) != static_cast<int>(index))
-        ++concluding[c.Attribute + 1];
-    }
+    for (const ClauseCopy& c : kb.Rules.back().Conclusions) kb.ConcludedPairs[c.Pair] = true;
   });
-  for (std::size_t a = 1; a < concluding.size(); ++a) concluding[a] += concluding[a - 1];
-  kb.Concluders.resize(concluding.back());
-  Table<std::uint32_t> next(concluding.begin(), concluding.end() - 1);
-  lastConcluder.assign(kb.Attributes.size(), -1);
-  for (std::size_t index = 0; index < kb.Rules.size(); ++index)
-    for (const ClauseCopy& c : kb.Rules[index].Conclusions)
-      if (std::exchange(lastConcluder[c.Attribute], static_cast<int>(index)) != static_cast<int>(index))
-        kb.Concluders[next[c.Attribute]++] = static_cast<int>(index);
-  for (std::size_t a = 0; a < kb.Attributes.size(); ++a)
-    kb.Attributes[a].ConcludedBy =
-        std::span<const int>(kb.Concluders).subspan(concluding[a], concluding[a + 1] - concluding[a]);
   tracedAt = std::move(copying.TracedAt);
   return std::move(copying.ListedValues);
 }
 
+// Each attribute's concluding rules, each once, in rule order: how many, then each where
+// its attribute's begin, after the copy's other work has given its memory back.
+void CopyConcluders(KbCopy& kb) {
+  Table<std::uint32_t> starts(kb.Attributes.size() + 1);
+  Table<int> lastConcluder;
+  auto eachOnce = [&](const auto& action) {
+    lastConcluder.assign(kb.Attributes.size(), -1);
+    for (std::size_t index = 0; index < kb.Rules.size(); ++index)
+      for (const ClauseCopy& c : kb.Rules[index].Conclusions)
+        if (std::exchange(lastConcluder[c.Attribute], static_cast<int>(index)) != static_cast<int>(index))
+          action(static_cast<std::size_t>(c.Attribute), static_cast<int>(index));
+  };
+  eachOnce([&](std::size_t a, int) { ++starts[a + 1]; });
+  for (std::size_t a = 1; a < starts.size(); ++a) starts[a] += starts[a - 1];
+  kb.Concluders.resize(starts.back());
+  // Each attribute's start moves on as its rules are placed, to where the next one's began.
+  eachOnce([&](std::size_t a, int index) { kb.Concluders[starts[a]++] = index; });
+  for (std::size_t a = kb.Attributes.size(); a > 0; --a) starts[a] = starts[a - 1];
+  starts[0] = 0;
+  for (std::size_t a = 0; a < kb.Attributes.size(); ++a)
+    kb.Attributes[a].ConcludedBy = std::span<const int>(kb.Concluders).subspan(starts[a], starts[a + 1] - starts[a]);
+}
+
 }  // namespace
+
+static_assert(sizeof(RuleCopy) == 36);
 
 KeptText TextStore::Keep(std::string_view text) {
   if (text.empty()) return {};
@@ -274,11 +281,21 @@ int KbCopy::IndexOf(std::string_view name) const {
   return -1;
 }
 
-const ClauseTrace& KbCopy::TraceOf(const ClauseCopy& clause) const {
+std::int64_t KbCopy::TracedIndexOf(const ClauseCopy& clause) const {
   const auto index = static_cast<std::size_t>(&clause - Clauses.data());
   const std::int64_t at = TracedAt.empty() ? static_cast<std::int64_t>(index) : TracedAt[index];
-  if (!Traces || at < 0 || static_cast<std::size_t>(at) >= Traces->size()) return Untraced();
-  return (*Traces)[static_cast<std::size_t>(at)];
+  return Trace && at >= 0 && static_cast<std::size_t>(at) < Trace->Clauses.size() ? at : -1;
+}
+
+const ClauseTrace& KbCopy::TraceOf(const ClauseCopy& clause) const {
+  const std::int64_t at = TracedIndexOf(clause);
+  return at < 0 ? Untraced() : Trace->Clauses[static_cast<std::size_t>(at)];
+}
+
+const ClauseTrace::OddValue* KbCopy::OddOf(const ClauseCopy& clause) const {
+  const std::int64_t at = TracedIndexOf(clause);
+  return at < 0 || !Trace->Clauses[static_cast<std::size_t>(at)].Odd() ? nullptr
+                                                                        : Trace->OddOf(static_cast<std::size_t>(at));
 }
 
 const AttributeCopy* KbCopy::Find(std::string_view name) const {
@@ -300,9 +317,10 @@ std::string RuleText(const RuleCopy& rule) {
 
 KbCopy CopyKnowledgeBase(const LoadTrace& trace, std::int32_t loaded) {
   KbCopy kb;
-  kb.Traces = &trace.Clauses;
+  kb.Trace = &trace;
   CopyAttributes(kb, loaded);
   const std::vector<std::pair<int, KeptText>> listedValues = CopyRules(kb, trace, kb.TracedAt);
+  CopyConcluders(kb);
   for (const StatementTrace& p : trace.Prompts) {
     const int a = kb.IndexOf(p.Name);
     if (a >= 0) kb.Attributes[a].PromptAt = p.At;

@@ -63,10 +63,33 @@ struct ClauseCopy {
   bool Unlisted : 1 = false;
 };
 
+// A rule's premises or its conclusions, one after another in the copy's Clauses: a span
+// in 12 bytes rather than 16, so that a rule's record is 36 bytes rather than 48.
+#pragma pack(push, 4)
+class ClauseRun {
+ public:
+  ClauseRun() = default;
+  ClauseRun(std::span<const ClauseCopy> clauses)  // NOLINT: a span of clauses is a run
+      : First(clauses.data()), Count(static_cast<std::uint32_t>(clauses.size())) {}
+  const ClauseCopy* begin() const { return First; }
+  const ClauseCopy* end() const { return First + Count; }
+  std::size_t size() const { return Count; }
+  bool empty() const { return Count == 0; }
+  const ClauseCopy& operator[](std::size_t i) const { return First[i]; }
+  const ClauseCopy& front() const { return First[0]; }
+  const ClauseCopy& back() const { return First[Count - 1]; }
+  operator std::span<const ClauseCopy>() const { return {First, Count}; }  // NOLINT: reads as a span
+
+ private:
+  const ClauseCopy* First = nullptr;
+  std::uint32_t Count = 0;
+};
+#pragma pack(pop)
+
 struct RuleCopy {
   std::int32_t Number = 0;
   Position At;
-  std::span<const ClauseCopy> Premises, Conclusions;  // in the copy's Clauses
+  ClauseRun Premises, Conclusions;
 };
 
 struct AttributeCopy {
@@ -117,8 +140,10 @@ struct KbCopy {
   Table<int> Concluders;  // each attribute's ConcludedBy, one after another
   TextStore Texts;
 
-  // Where the load trace the copy was made with found the clause, one of Clauses.
+  // Where the load trace the copy was made with found the clause, one of Clauses, and
+  // what its value seldom holds (null unless it is Odd).
   const ClauseTrace& TraceOf(const ClauseCopy& clause) const;
+  const ClauseTrace::OddValue* OddOf(const ClauseCopy& clause) const;
 
   const AttributeCopy* Find(std::string_view name) const;
   // The index of the attribute Name in Attributes, or -1.
@@ -129,9 +154,11 @@ struct KbCopy {
  private:
   friend KbCopy CopyKnowledgeBase(const LoadTrace& trace, std::int32_t loaded);
   Table<std::int32_t> Slots;  // attribute indexes by their names' hash, -1 where none
-  const Table<ClauseTrace>* Traces = nullptr;
-  // By clause: its place in Traces, -1 where none. Empty when every clause has its own
-  // index there, as a rule file read to its end gives.
+  // The clause's index in the trace's Clauses, or -1.
+  std::int64_t TracedIndexOf(const ClauseCopy& clause) const;
+  const LoadTrace* Trace = nullptr;
+  // By clause: its place in the trace's Clauses, -1 where none. Empty when every clause
+  // has its own index there, as a rule file read to its end gives.
   Table<std::int32_t> TracedAt;
 };
 

@@ -39,7 +39,7 @@ Position AskedAt(const KbCopy& kb, const std::string& name, std::int32_t askingR
   const RuleCopy* rule = RuleOf(kb, askingRule);
   if (!rule) return kb.GoalAt;
   for (const ClauseCopy& premise : rule->Premises)
-    if (premise.Name == name) return kb.TraceOf(premise).NameAt;
+    if (premise.Name == name) return kb.TraceOf(premise).NameAt();
   return rule->At;
 }
 
@@ -130,7 +130,7 @@ std::set<std::int32_t> AddUnreachedResults(const KbCopy& kb, const Walk& walk, c
     if (reached) continue;
     Position at = rules.front()->At;
     for (const ClauseCopy& c : rules.front()->Conclusions)
-      if (c.Name == kb.Goal && c.Value == value) at = kb.TraceOf(c).ValueAt;
+      if (c.Name == kb.Goal && c.Value == value) at = kb.TraceOf(c).ValueAt();
     Finding& f = findings.Add(at, Severity::Warning, "unreached-result",
                               "the result " + Quoted(kb.Goal + " = " + value) +
                                   " is never reached: no consultation fires a rule that concludes it");
