@@ -202,14 +202,16 @@ std::vector<std::pair<int, KeptText>> CopyRules(KbCopy& kb, const LoadTrace& tra
   kb.Clauses.reserve(clauses);  // so that each rule's spans of them hold
   kb.Rules.reserve(static_cast<std::size_t>(RuleList.Count));
   const RuleTrace untraced;
+  std::int64_t firstTraced = 0;  // the rule's first clause in the trace
   RuleList.ForEach([&](ListNode* n) {
     const auto* r = static_cast<const Rule*>(n);
     const std::size_t index = kb.Rules.size();
     const RuleTrace& t = index < trace.Rules.size() ? trace.Rules[index] : untraced;
     const std::size_t first = kb.Clauses.size();
-    CopyClauses(kb, copying, r->Premises, t.FirstClause, t.Premises);
+    CopyClauses(kb, copying, r->Premises, firstTraced, t.Premises);
     const std::size_t premises = kb.Clauses.size() - first;
-    CopyClauses(kb, copying, r->Conclusions, std::int64_t{t.FirstClause} + t.Premises, t.Conclusions);
+    CopyClauses(kb, copying, r->Conclusions, firstTraced + t.Premises, t.Conclusions);
+    firstTraced += std::int64_t{t.Premises} + t.Conclusions;
     const std::span<const ClauseCopy> all = std::span<const ClauseCopy>(kb.Clauses).subspan(first);
     kb.Rules.push_back({.Number = r->Number, .At = t.At, .Premises = all.first(premises), .Conclusions = all.subspan(premises)});
     kb.ConcludedPairs.resize(static_cast<std::size_t>(kb.Pairs));
@@ -223,13 +225,17 @@ std::vector<std::pair<int, KeptText>> CopyRules(KbCopy& kb, const LoadTrace& tra
 // its attribute's begin, after the copy's other work has given its memory back.
 void CopyConcluders(KbCopy& kb) {
   Table<std::uint32_t> starts(kb.Attributes.size() + 1);
-  Table<int> lastConcluder;
+  std::vector<bool> seen(kb.Attributes.size());  // among the rule's conclusions so far
   auto eachOnce = [&](const auto& action) {
-    lastConcluder.assign(kb.Attributes.size(), -1);
-    for (std::size_t index = 0; index < kb.Rules.size(); ++index)
-      for (const ClauseCopy& c : kb.Rules[index].Conclusions)
-        if (std::exchange(lastConcluder[c.Attribute], static_cast<int>(index)) != static_cast<int>(index))
+    for (std::size_t index = 0; index < kb.Rules.size(); ++index) {
+      const ClauseRun conclusions = kb.Rules[index].Conclusions;
+      for (const ClauseCopy& c : conclusions)
+        if (!seen[c.Attribute]) {
+          seen[c.Attribute] = true;
           action(static_cast<std::size_t>(c.Attribute), static_cast<int>(index));
+        }
+      for (const ClauseCopy& c : conclusions) seen[c.Attribute] = false;
+    }
   };
   eachOnce([&](std::size_t a, int) { ++starts[a + 1]; });
   for (std::size_t a = 1; a < starts.size(); ++a) starts[a] += starts[a - 1];
@@ -244,7 +250,7 @@ void CopyConcluders(KbCopy& kb) {
 
 }  // namespace
 
-static_assert(sizeof(RuleCopy) == 36);
+static_assert(sizeof(RuleCopy) == 36 && sizeof(AttributeCopy) == 56);
 
 KeptText TextStore::Keep(std::string_view text) {
   if (text.empty()) return {};

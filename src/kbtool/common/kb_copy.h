@@ -63,28 +63,31 @@ struct ClauseCopy {
   bool Unlisted : 1 = false;
 };
 
-// A rule's premises or its conclusions, one after another in the copy's Clauses: a span
-// in 12 bytes rather than 16, so that a rule's record is 36 bytes rather than 48.
+// Parts of the copy one after another in one of its tables: a span in 12 bytes rather
+// than 16, so that a rule's record is 36 bytes rather than 48 and an attribute's 56
+// rather than 64.
 #pragma pack(push, 4)
-class ClauseRun {
+template <class T>
+class Run {
  public:
-  ClauseRun() = default;
-  ClauseRun(std::span<const ClauseCopy> clauses)  // NOLINT: a span of clauses is a run
-      : First(clauses.data()), Count(static_cast<std::uint32_t>(clauses.size())) {}
-  const ClauseCopy* begin() const { return First; }
-  const ClauseCopy* end() const { return First + Count; }
+  Run() = default;
+  Run(std::span<const T> parts)  // NOLINT: a span is a run
+      : First(parts.data()), Count(static_cast<std::uint32_t>(parts.size())) {}
+  const T* begin() const { return First; }
+  const T* end() const { return First + Count; }
   std::size_t size() const { return Count; }
   bool empty() const { return Count == 0; }
-  const ClauseCopy& operator[](std::size_t i) const { return First[i]; }
-  const ClauseCopy& front() const { return First[0]; }
-  const ClauseCopy& back() const { return First[Count - 1]; }
-  operator std::span<const ClauseCopy>() const { return {First, Count}; }  // NOLINT: reads as a span
+  const T& operator[](std::size_t i) const { return First[i]; }
+  const T& front() const { return First[0]; }
+  const T& back() const { return First[Count - 1]; }
+  operator std::span<const T>() const { return {First, Count}; }  // NOLINT: reads as a span
 
  private:
-  const ClauseCopy* First = nullptr;
+  const T* First = nullptr;
   std::uint32_t Count = 0;
 };
 #pragma pack(pop)
+using ClauseRun = Run<ClauseCopy>;
 
 struct RuleCopy {
   std::int32_t Number = 0;
@@ -94,15 +97,15 @@ struct RuleCopy {
 
 struct AttributeCopy {
   KeptText Name;
+  Run<KeptText> LegalValues;
+  Run<int> ConcludedBy;  // rule indexes, in rule order, each once
   bool Concluded = false;
   bool Listed = false;  // an answers statement set LegalValues
   bool Named = false;  // by a clause
   bool HasPrompt = false;
   int Answers = -1;  // its last answers statement, an index into AnswerLists
-  std::span<const KeptText> LegalValues;
   KeptText Prompt;
   Position PromptAt;  // its last prompt statement's keyword
-  std::span<const int> ConcludedBy;  // rule indexes, in rule order, each once
 };
 
 // One answers statement.

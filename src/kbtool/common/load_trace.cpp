@@ -60,9 +60,9 @@ void LoadTrace::StatementBegun(StatementKind kind, std::int32_t) {
   switch (kind) {
     case StatementKind::Rule:
       // Of a rule the reader did not finish, nothing is kept.
-      Clauses.resize(Rules.empty() ? 0 : Rules.back().FirstClause + Rules.back().Premises + Rules.back().Conclusions);
+      Clauses.resize(ReadClauses);
       while (!OddValues.empty() && OddValues.back().first >= Clauses.size()) OddValues.pop_back();
-      Reading = RuleTrace{.At = LastTokenAt, .FirstClause = static_cast<std::uint32_t>(Clauses.size())};
+      Reading = RuleTrace{.At = LastTokenAt};
       break;
     case StatementKind::Prompt:
       Prompts.push_back(statement);
@@ -80,8 +80,10 @@ void LoadTrace::StatementBegun(StatementKind kind, std::int32_t) {
 }
 
 void LoadTrace::RuleRead(const Rule&, std::int32_t) {
-  Reading.End = LastTokenAt;
-  Rules.push_back(std::move(Reading));
+  LastRuleEnd = LastTokenAt;
+  LastRuleValueAt = Reading.Conclusions ? Clauses.back().ValueAt() : Position{};
+  ReadClauses = Clauses.size();
+  Rules.push_back(Reading);
   InRule = false;
 }
 
@@ -115,8 +117,11 @@ void LoadTrace::WordSkipped(const Text& word) {
     SkippedRun run{.GoesOn =
                        InSkippedRun && Skipped.back().Words.back().At.Line + 1 == LastTokenAt.Line};
     if (!InSkippedRun && !Rules.empty() &&
-        Touches({".", Rules.back().End}, {Raw(word), LastTokenAt}))
+        Touches({".", LastRuleEnd}, {Raw(word), LastTokenAt})) {
       run.AfterRule = static_cast<int>(Rules.size()) - 1;
+      run.AfterRuleEnd = LastRuleEnd;
+      run.AfterRuleValueAt = LastRuleValueAt;
+    }
     Skipped.push_back(std::move(run));
   }
   InSkippedRun = true;

@@ -48,10 +48,9 @@ class ClauseTrace {
 
 struct RuleTrace {
   Position At;  // its "if"
-  Position End;  // its full stop
-  // Its clauses in the trace's Clauses: the premises from FirstClause on, then the
-  // conclusions.
-  std::uint32_t FirstClause = 0, Premises = 0, Conclusions = 0;
+  // Its clauses in the trace's Clauses, after the clauses of the rules before it: the
+  // premises, then the conclusions.
+  std::uint32_t Premises = 0, Conclusions = 0;
 };
 
 struct StatementTrace {
@@ -86,6 +85,8 @@ struct SkippedRun {
   std::vector<TracedToken> Words;  // passed over one after another on one line
   bool GoesOn = false;  // the run of the line before ended at this line's end, no statement between
   int AfterRule = -1;   // the rule whose full stop its first word follows without a blank
+  Position AfterRuleEnd;  // that full stop
+  Position AfterRuleValueAt;  // the value of that rule's last conclusion; Line 0: none
 };
 
 struct CommentTrace {
@@ -157,4 +158,6 @@ class LoadTrace : public LoadListener {
   Position LastTokenAt;
   bool InSkippedRun = false;
   RuleTrace Reading;
+  std::size_t ReadClauses = 0;  // of the rules read to their full stop
+  Position LastRuleEnd, LastRuleValueAt;
 };

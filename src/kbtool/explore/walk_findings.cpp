@@ -221,6 +221,7 @@ void AddWalkFindings(const KbCopy& kb, const Walk& walk, WalkFindingKinds kinds,
 
 Walk WalkForCheck() {
   Walk walk = WalkConsultations(CheckBounds);
+  for (PathEnd& end : walk.Ends) std::vector<std::int32_t>().swap(end.Fired);  // what check never reads
   // What the last path asserted, and what the walk freed in many small pieces, is not
   // kept beside the copy that check takes next.
   ResetConsultation();
