@@ -229,6 +229,10 @@ void CopyConcluders(KbCopy& kb) {
   auto eachOnce = [&](const auto& action) {
     for (std::size_t index = 0; index < kb.Rules.size(); ++index) {
       const ClauseRun conclusions = kb.Rules[index].Conclusions;
+      if (conclusions.size() == 1) {  // most rules: nothing to see twice
+        action(static_cast<std::size_t>(conclusions.front().Attribute), static_cast<int>(index));
+        continue;
+      }
       for (const ClauseCopy& c : conclusions)
         if (!seen[c.Attribute]) {
           seen[c.Attribute] = true;
@@ -287,16 +291,7 @@ int KbCopy::IndexOf(std::string_view name) const {
   return -1;
 }
 
-std::int64_t KbCopy::TracedIndexOf(const ClauseCopy& clause) const {
-  const auto index = static_cast<std::size_t>(&clause - Clauses.data());
-  const std::int64_t at = TracedAt.empty() ? static_cast<std::int64_t>(index) : TracedAt[index];
-  return Trace && at >= 0 && static_cast<std::size_t>(at) < Trace->Clauses.size() ? at : -1;
-}
-
-const ClauseTrace& KbCopy::TraceOf(const ClauseCopy& clause) const {
-  const std::int64_t at = TracedIndexOf(clause);
-  return at < 0 ? Untraced() : Trace->Clauses[static_cast<std::size_t>(at)];
-}
+const ClauseTrace& KbCopy::Untraced() { return ::Untraced(); }
 
 const ClauseTrace::OddValue* KbCopy::OddOf(const ClauseCopy& clause) const {
   const std::int64_t at = TracedIndexOf(clause);

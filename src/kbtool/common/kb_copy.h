@@ -158,12 +158,22 @@ struct KbCopy {
   friend KbCopy CopyKnowledgeBase(const LoadTrace& trace, std::int32_t loaded);
   Table<std::int32_t> Slots;  // attribute indexes by their names' hash, -1 where none
   // The clause's index in the trace's Clauses, or -1.
-  std::int64_t TracedIndexOf(const ClauseCopy& clause) const;
+  std::int64_t TracedIndexOf(const ClauseCopy& clause) const {
+    const auto index = static_cast<std::size_t>(&clause - Clauses.data());
+    const std::int64_t at = TracedAt.empty() ? static_cast<std::int64_t>(index) : TracedAt[index];
+    return Trace && at >= 0 && static_cast<std::size_t>(at) < Trace->Clauses.size() ? at : -1;
+  }
+  static const ClauseTrace& Untraced();
   const LoadTrace* Trace = nullptr;
   // By clause: its place in the trace's Clauses, -1 where none. Empty when every clause
   // has its own index there, as a rule file read to its end gives.
   Table<std::int32_t> TracedAt;
 };
+
+inline const ClauseTrace& KbCopy::TraceOf(const ClauseCopy& clause) const {
+  const std::int64_t at = TracedIndexOf(clause);
+  return at < 0 ? Untraced() : Trace->Clauses[static_cast<std::size_t>(at)];
+}
 
 // The rule on one line, as it could be written: "if a = b & c = d then e = f.".
 std::string RuleText(const RuleCopy& rule);
