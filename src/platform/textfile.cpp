@@ -36,12 +36,14 @@ std::size_t ReadHost(int fd, std::uint8_t* to, std::size_t size) {
 }
 
 // The next bytes of the file, at most Size of them, from the read-ahead: a read of the
-// program's, at which the break key is noticed.
+// program's, at which the break key is noticed. The reads begin small, so that a file
+// changed while it loads is read as it is now from its second buffer on, as without them.
 std::size_t ReadSome(TextFile& f, std::uint8_t* to, std::size_t size) {
   DosFileRead();
   if (f.AheadAt == f.AheadFilled) {
     f.AheadAt = 0;
-    f.AheadFilled = ReadHost(f.Handle, f.Ahead.get(), f.AheadSize);
+    f.AheadFilled = ReadHost(f.Handle, f.Ahead.get(), f.NextRead);
+    f.NextRead = std::min(f.NextRead * 2, f.AheadSize);
   }
   const std::size_t n = std::min(size, f.AheadFilled - f.AheadAt);
   std::memcpy(to, f.Ahead.get() + f.AheadAt, n);
@@ -227,6 +229,7 @@ bool OpenTextFile(TextFile& f, std::string_view name) {
   f.Ahead.reset(new std::uint8_t[f.AheadSize]);
   f.DecodeUtf8 = HoldsUtf8(f);
   ::lseek(fd, 0, SEEK_SET);  // HoldsUtf8 has read ahead: lines start from the beginning
+  f.NextRead = std::min<std::size_t>(4096, f.AheadSize);
   return true;
 }
 
@@ -303,7 +306,7 @@ void CloseTextFile(TextFile& f) {
   f.Handle = -1;
   f.Buffer = nullptr;
   f.Ahead.reset();
-  f.AheadSize = f.AheadAt = f.AheadFilled = 0;
+  f.AheadSize = f.AheadAt = f.AheadFilled = f.NextRead = 0;
 }
 
 std::string TextFileFailure() { return Failure; }
