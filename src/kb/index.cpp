@@ -216,25 +216,31 @@ struct Index {
     return attr ? attr->Name : ConclusionOnly.at(number);
   }
 
-  std::int64_t FindName(std::string_view name, std::uint64_t h) const {
+  // Name's number, or -1 when it has none; then Free is the empty slot where it would go.
+  std::int64_t FindName(std::string_view name, std::uint64_t h, NameSlot** free = nullptr) const {
     if (!NameSlots.Count) return -1;
     const auto tag = static_cast<std::uint32_t>(h >> 32);
     const std::size_t mask = NameSlots.Count - 1;
     for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
-      const NameSlot& slot = NameSlots.Slots[i];
-      if (slot.IsEmpty()) return -1;
+      NameSlot& slot = NameSlots.Slots[i];
+      if (slot.IsEmpty()) {
+        if (free) *free = &slot;
+        return -1;
+      }
       if (slot.Tag == tag && Holds(KeyOf(slot.NumberPlusOne - 1), name)) return slot.NumberPlusOne - 1;
     }
   }
 
-  std::uint32_t AddName(Attribute* attr, HeapText key, std::uint64_t h) {
+  // Free: the empty slot that FindName gave for this name, unless the table has grown since.
+  std::uint32_t AddName(Attribute* attr, HeapText key, std::uint64_t h, NameSlot* free = nullptr) {
     // A slot's place is taken from its tag, so that growing needs no name again.
+    const NameSlot* slots = NameSlots.Slots;
     NameSlots.MakeRoom([](const NameSlot& s) { return std::size_t{s.Tag}; });
     const auto number = static_cast<std::uint32_t>(Names.Size());
     const auto tag = static_cast<std::uint32_t>(h >> 32);
     Names.Push({attr, 0, 0});
     if (!attr) ConclusionOnly.emplace(number, key);
-    *NameSlots.FreePlace(tag) = {tag, number + 1};
+    *(free && NameSlots.Slots == slots ? free : NameSlots.FreePlace(tag)) = {tag, number + 1};
     ++NameSlots.Used;
     return number;
   }
@@ -346,10 +352,9 @@ struct Index {
   }
 };
 
-Index& TheIndex() {
-  static Index index;
-  return index;
-}
+// At namespace scope: a look-up costs no check that it has been constructed.
+Index TheOneIndex;
+Index& TheIndex() { return TheOneIndex; }
 
 }  // namespace
 
@@ -384,6 +389,24 @@ Attribute* AttributeNamed(std::string_view name) {
   Index& index = TheIndex();
   const std::int64_t number = index.FindName(name, HashOf(name));
   return number >= 0 ? index.Names[static_cast<std::size_t>(number)].Attr : nullptr;
+}
+
+Attribute* AttributeNamedOrMade(std::string_view name, Attribute* (*make)(std::string_view name)) {
+  Index& index = TheIndex();
+  const std::uint64_t h = HashOf(name);
+  NameSlot* free = nullptr;
+  const std::int64_t number = index.FindName(name, h, &free);
+  if (number >= 0) {
+    Name& entry = index.Names[static_cast<std::size_t>(number)];
+    if (entry.Attr) return entry.Attr;
+    // Only a clause carried the name so far.
+    entry.Attr = make(name);
+    index.ConclusionOnly.erase(static_cast<std::uint32_t>(number));
+    return entry.Attr;
+  }
+  Attribute* made = make(name);
+  index.AddName(made, made->Name, h, free);
+  return made;
 }
 
 Rule* RuleConcluding(std::string_view name, Rule* start) {
