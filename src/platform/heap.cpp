@@ -235,25 +235,29 @@ struct Heap::Parts {
     return Serving[size] = room.back();
   }
 
+  // The lowest slot given back to C (which has one).
+  [[gnu::noinline]] static std::uint32_t TakeGivenBack(Chunk* c) {
+    while (c->GivenBack[c->Hint] == 0) ++c->Hint;
+    std::uint64_t& word = c->GivenBack[c->Hint];
+    const std::uint32_t slot = c->Hint * 64 + static_cast<std::uint32_t>(std::countr_zero(word));
+    word &= word - 1;
+    --c->FreeBelow;
+    return slot;
+  }
+
+  // C has given its last free slot: its size is served by another chunk.
+  [[gnu::noinline]] void Filled(Chunk* c) {
+    c->Partial = false;
+    std::vector<Chunk*>& room = WithRoom[c->Size];
+    room.pop_back();
+    Serving[c->Size] = room.empty() ? nullptr : room.back();
+  }
+
   void* TakeSlot(std::size_t size) {
     Chunk* c = Serving[size];
     if (!c && !(c = ChunkWithRoom(size))) return nullptr;
-    std::uint32_t slot;
-    if (c->FreeBelow == 0) {
-      slot = c->Fresh++;
-    } else {
-      while (c->GivenBack[c->Hint] == 0) ++c->Hint;
-      std::uint64_t& word = c->GivenBack[c->Hint];
-      slot = c->Hint * 64 + static_cast<std::uint32_t>(std::countr_zero(word));
-      word &= word - 1;
-      --c->FreeBelow;
-    }
-    if (++c->Used == c->Slots) {
-      c->Partial = false;
-      std::vector<Chunk*>& room = WithRoom[size];
-      room.pop_back();
-      Serving[size] = room.empty() ? nullptr : room.back();
-    }
+    const std::uint32_t slot = c->FreeBelow == 0 ? c->Fresh++ : TakeGivenBack(c);
+    if (++c->Used == c->Slots) Filled(c);
     std::uint8_t* block = c->Base + std::size_t{slot} * c->Stride;
     Unpoison(block, size);
     return block;
