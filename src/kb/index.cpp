@@ -196,7 +196,19 @@ struct Index {
 
   std::unordered_map<const NodeList*, ValueSet> Sets;
 
+  // The numbers of the names FindAttribute gave since the last rule was taken in, in that
+  // order, while they are few: the rule just read finds its clauses' names there.
+  static constexpr std::size_t RecentMax = 16;
+  std::uint32_t Recent[RecentMax] = {};
+  std::size_t RecentCount = 0;
+
+  void NoteFound(std::uint32_t number) {
+    if (RecentCount < RecentMax) Recent[RecentCount] = number;
+    ++RecentCount;
+  }
+
   void Forget() {
+    RecentCount = 0;
     Names.Release();
     NameSlots.Release();
     ConclusionOnly.clear();
@@ -278,14 +290,24 @@ struct Index {
     const auto position = static_cast<std::uint32_t>(Rules.Size() + 1);
     Rules.Push(rule);
     Links.Push({NoName, 0});
+    // The clause at Place (premises first) has its name's number among the recent ones
+    // when the reader has just found them all; each is checked against the clause.
+    const bool recent = RecentCount <= RecentMax &&
+                        RecentCount == static_cast<std::size_t>(rule->Premises.Count + rule->Conclusions.Count);
+    RecentCount = 0;
+    const auto numberOf = [&](const Clause* clause, std::size_t place) {
+      if (recent && Holds(KeyOf(Recent[place]), ViewOf(clause->AttrName))) return Recent[place];
+      return NameNumber(clause->AttrName);
+    };
     const ListNode* premise = rule->Premises.First();
-    FirstPremises.Push(premise ? NameNumber(static_cast<const Clause*>(premise)->AttrName) : NoName);
+    FirstPremises.Push(premise ? numberOf(static_cast<const Clause*>(premise), 0) : NoName);
     if (rule->Number != static_cast<std::int64_t>(position)) {
       OddPositions.emplace(rule, position);
       OddFirst.try_emplace(rule->Number, position);
     }
+    std::size_t place = static_cast<std::size_t>(rule->Premises.Count);
     ForEachClause(rule->Conclusions, [&](const Clause* conclusion) {
-      const std::uint32_t number = NameNumber(conclusion->AttrName);
+      const std::uint32_t number = numberOf(conclusion, place++);
       const std::uint32_t previous = Names[number].LastRule;
       if (previous == position) return;  // a second conclusion about the same name
       if (Links[position - 1].Name == NoName) Links[position - 1].Name = number;
@@ -397,6 +419,7 @@ Attribute* AttributeNamedOrMade(std::string_view name, Attribute* (*make)(std::s
   NameSlot* free = nullptr;
   const std::int64_t number = index.FindName(name, h, &free);
   if (number >= 0) {
+    index.NoteFound(static_cast<std::uint32_t>(number));
     Name& entry = index.Names[static_cast<std::size_t>(number)];
     if (entry.Attr) return entry.Attr;
     // Only a clause carried the name so far.
@@ -405,7 +428,7 @@ Attribute* AttributeNamedOrMade(std::string_view name, Attribute* (*make)(std::s
     return entry.Attr;
   }
   Attribute* made = make(name);
-  index.AddName(made, made->Name, h, free);
+  index.NoteFound(index.AddName(made, made->Name, h, free));
   return made;
 }
 
