@@ -105,7 +105,7 @@ std::variant<ExploreOptions, int> ParseOptions(int argc, char** argv) {
     }
   }
   if (!args.Error.empty()) return UsageError(args.Error);
-  if (operands.size() != 1) return UsageError(operands.empty() ? "no rule file given" : "give one rule file");
+  if (const std::string problem = OneRuleFileProblem(operands); !problem.empty()) return UsageError(problem);
   if (o.Cover && o.Cases.empty()) return UsageError("--cover chooses the paths of --cases CASES");
   if (tree && format != "text") return UsageError("--tree prints text; --format=dot draws the tree as a graph");
   o.File = operands.front();

@@ -70,7 +70,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
     }
   }
   if (!args.Error.empty()) return UsageError(args.Error);
-  if (files.size() != 1) return UsageError(files.empty() ? "no rule file given" : "one rule file at a time");
+  if (const std::string problem = OneRuleFileProblem(files); !problem.empty()) return UsageError(problem);
   options.File = files.front();
   return options;
 }

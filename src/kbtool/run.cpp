@@ -129,8 +129,7 @@ std::variant<RunOptions, int> ParseOptions(int argc, char** argv) {
     }
   }
   if (!args.Error.empty()) return UsageError(args.Error);
-  if (files.size() != 1)
-    return UsageError(files.empty() ? "no rule file given" : "one rule file at a time");
+  if (const std::string problem = OneRuleFileProblem(files); !problem.empty()) return UsageError(problem);
   o.File = files.front();
   return o;
 }

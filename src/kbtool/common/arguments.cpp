@@ -41,3 +41,8 @@ int UsageError(std::string_view command, const std::string& message) {
                message.c_str(), name.c_str());
   return UsageExitCode;
 }
+
+std::string OneRuleFileProblem(const std::vector<std::string>& operands) {
+  if (operands.empty()) return "no rule file given";
+  return operands.size() == 1 ? "" : "one rule file at a time";
+}

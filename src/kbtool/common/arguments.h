@@ -32,6 +32,9 @@ class Arguments {
   std::size_t At = 0;
 };
 
+// What is wrong with Operands as the one rule file of a subcommand; empty when nothing is.
+std::string OneRuleFileProblem(const std::vector<std::string>& operands);
+
 // A subcommand's help on standard output, ending with the exit codes that all share.
 void ShowHelp(const char* help);
 // A usage error of the subcommand Command on standard error, with a pointer to its help;

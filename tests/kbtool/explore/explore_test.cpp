@@ -413,7 +413,7 @@ TEST(ExploreCommand, ExitCodesAndUsage) {
   const std::string car = Examples + "car.rules";
   const UsageCase cases[] = {
       {"no rule file", {"explore"}, 2, "no rule file given"},
-      {"two rule files", {"explore", car, car}, 2, "give one rule file"},
+      {"two rule files", {"explore", car, car}, 2, "one rule file at a time"},
       {"unknown option", {"explore", car, "--fast"}, 2, "unknown option --fast"},
       {"cover without cases", {"explore", car, "--cover"}, 2, "--cover chooses the paths of --cases"},
       {"no paths", {"explore", car, "--max-paths", "0"}, 2, "--max-paths takes a number of paths from 1"},
