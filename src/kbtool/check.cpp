@@ -24,8 +24,8 @@ constexpr const char* Help =
     "A summary goes to standard error.\n"
     "\n"
     "A rule file may hold up to 128 MiB. check needs memory in proportion to the file\n"
-    "and to what it finds: about 24 bytes for each byte of a file of short rules\n"
-    "(0.79 GB for a million rules), and a few hundred more for each finding.\n"
+    "and to what it finds: about 18 bytes for each byte of a file of short rules\n"
+    "(0.60 GB for a million rules), and a few hundred more for each finding.\n"
     "\n"
     "options:\n"
     "  --strict         count warnings as errors\n"
@@ -80,13 +80,13 @@ std::string Counted(int n, const char* what) {
 
 FileFindings CheckRuleFile(const std::string& file) {
   FileFindings onScreen, walked;
-  const TracedLoad load(file, [&](const KbCopy& kb) {
-    CheckScreenFit(kb, onScreen);
-    CheckByWalking(kb, walked);
-  });
+  Walk walk;
+  const TracedLoad load(file, {.Uncopied = [&] { walk = WalkForCheck(); },
+                               .Copied = [&](const KbCopy& kb) { CheckScreenFit(kb, onScreen); }});
   FileFindings findings{.File = file, .Lines = load.Trace.Lines};
   CheckLoad(load.Trace, load.Outcome, findings);
   if (load.Outcome.ExitCode == 0) {
+    AddWalkFindings(load.Kb, walk, WalkFindingKinds::Faults, walked);
     CheckRules(load.Kb, findings);
     CheckCodePage(load.Trace, load.Kb, findings);
   }

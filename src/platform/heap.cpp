@@ -289,6 +289,13 @@ struct Heap::Parts {
 
 Heap::Heap() : P(new Parts) {}
 
+void Heap::GiveBackEmptyChunks() {
+#ifndef __EMSCRIPTEN__
+  for (const Parts::Chunk* c : P->Chunks)
+    if (c->Used == 0) ::madvise(c->Base, ChunkBytes, MADV_DONTNEED);
+#endif
+}
+
 Heap::~Heap() {
   // What the program never released goes back with its end, as on the PC.
   delete P;

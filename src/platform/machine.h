@@ -88,6 +88,9 @@ class Heap {
   // foreign pointer (or a block given back already) is a fault of the program and
   // throws std::logic_error.
   void Release(void* block, std::size_t size);
+  // Gives the memory of chunks that hold no block back to the host, keeping them for
+  // later blocks: after a consultation is reset, what it held need not stay resident.
+  void GiveBackEmptyChunks();
 
   std::size_t BytesInUse() const { return InUse; }
   std::size_t PeakBytes() const { return Peak; }

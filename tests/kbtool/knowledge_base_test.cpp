@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kb/index.h"
 #include "kb/records.h"
 #include "reader/loader.h"
 
@@ -36,6 +37,17 @@ TEST(KnowledgeBase, AnExampleLoadsAndItsListsStandWhileTheWorkRuns) {
   ASSERT_EQ(lines.Rules.size(), 3u);
   EXPECT_EQ(lines.Rules[0].first, 1);
   EXPECT_EQ(lines.Begun.front().first, StatementKind::Goal);
+}
+
+TEST(KnowledgeBase, NothingOfItStaysWhenTheWorkIsDone) {
+  bool stood = false;
+  WithKnowledgeBase(Examples + "umbrella.rules", nullptr,
+                    [&] { stood = kb_index::RuleNumbered(1) && kb_index::AttributeNamed("umbrella"); });
+  EXPECT_TRUE(stood);
+  // The records went with the heap: neither the lists nor the index beside them know them.
+  EXPECT_TRUE(AttributeList.IsEmpty());
+  EXPECT_TRUE(RuleList.IsEmpty());
+  EXPECT_EQ(kb_index::RuleNumbered(1), nullptr);
 }
 
 TEST(KnowledgeBase, EachEndByTheRuleFileIsRecordedWithItsLines) {

@@ -96,6 +96,32 @@ TEST(Heap, AMillionSmallBlocksCostTheirSizes) {
   EXPECT_EQ(pc.HeapInUse() / 88, (40u << 20) / 88);
 }
 
+TEST(Heap, EmptyChunksGoBackAndServeAgainWhileTheRestKeepTheirBytes) {
+  HeadlessPC pc;
+  std::vector<std::uint8_t*> blocks;
+  for (int i = 0; i < 100000; ++i) {
+    blocks.push_back(static_cast<std::uint8_t*>(HeapAlloc(24)));
+    std::memset(blocks.back(), i % 251, 24);
+  }
+  // Every 5,000th stays: some chunks keep one block, the others empty.
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    if (i % 5000 != 0) HeapRelease(std::exchange(blocks[i], nullptr), 24);
+  TheMachine().ProgramHeap.GiveBackEmptyChunks();
+  for (std::size_t i = 0; i < blocks.size(); i += 5000)
+    for (int b = 0; b < 24; ++b) ASSERT_EQ(blocks[i][b], i % 251) << "block " << i;
+  EXPECT_EQ(pc.HeapInUse(), 20u * 24);
+  std::vector<std::uint8_t*> again;
+  for (int i = 0; i < 100000; ++i) {
+    again.push_back(static_cast<std::uint8_t*>(HeapAlloc(24)));
+    std::memset(again.back(), 7, 24);
+  }
+  EXPECT_EQ(pc.HeapInUse(), 100020u * 24);
+  for (std::size_t i = 0; i < blocks.size(); i += 5000) EXPECT_EQ(blocks[i][23], i % 251) << "block " << i;
+  for (std::uint8_t* b : again) HeapRelease(b, 24);
+  for (std::size_t i = 0; i < blocks.size(); i += 5000) HeapRelease(blocks[i], 24);
+  EXPECT_EQ(pc.HeapInUse(), 0u);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 TEST(HeapDeathTest, AddressSanitizerSeesUsesAfterReleaseAndOverruns) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

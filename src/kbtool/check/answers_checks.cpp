@@ -55,7 +55,7 @@ void CheckLists(const KbCopy& kb, FileFindings& findings) {
                                     Quoted(attribute.LegalValues.front()) + ": the user cannot answer otherwise");
       f.SetAbout({AboutAttribute(attribute.Name)});
     }
-    std::unordered_set<std::string> named(attribute.RuleValues.begin(), attribute.RuleValues.end());
+    std::unordered_set<std::string> named(list.RuleValues.begin(), list.RuleValues.end());
     for (const TracedToken& value : list.Values) {
       if (!named.insert(value.Text).second) continue;  // named by a rule, or noted already
       findings.Add(value.At, Severity::Note, "unused-answer",
@@ -76,7 +76,7 @@ void CheckClauses(const KbCopy& kb, FileFindings& findings) {
       // A menu is read by people; a longer list is data, and its search would cost more than it tells.
       constexpr std::size_t MenuSized = 100;
       const std::string hint = attribute.LegalValues.size() > MenuSized ? "" : DidYouMean(c.Value, std::vector<std::string>(attribute.LegalValues.begin(), attribute.LegalValues.end()));
-      Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "unlisted-value",
+      Finding& f = findings.Add(kb.TraceOf(c).ValueAt(), Severity::Warning, "unlisted-value",
                                 Quoted(c.Value) + " is not among the answers listed for " + Quoted(attribute.Name) +
                                     hint + ": rule " + std::to_string(r.Number) + " never holds");
       f.SetAbout({AboutValue(c.Name, c.Value), AboutRule(r.Number)});
@@ -85,7 +85,7 @@ void CheckClauses(const KbCopy& kb, FileFindings& findings) {
     for (const ClauseCopy& c : r.Conclusions) {
       const AttributeCopy& attribute = kb.Attributes[c.Attribute];
       if (!c.Unlisted) continue;
-      Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "unlisted-conclusion",
+      Finding& f = findings.Add(kb.TraceOf(c).ValueAt(), Severity::Warning, "unlisted-conclusion",
                                 Quoted(c.Value) + " is not among the values listed for " + Quoted(attribute.Name) +
                                     ": rule " + std::to_string(r.Number) + " still concludes it, but were " +
                                     Quoted(attribute.Name) +

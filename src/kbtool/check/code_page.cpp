@@ -25,8 +25,8 @@ std::vector<ShownPart> PartsOf(const LoadTrace& trace, const KbCopy& kb) {
   for (const RuleCopy& rule : kb.Rules) {
     for (const auto* clauses : {&rule.Premises, &rule.Conclusions}) {
       for (const ClauseCopy& c : *clauses) {
-        parts.push_back({c.Trace.NameAt, "the name", c.Name});
-        parts.push_back({c.Trace.ValueAt, "the value of " + Quoted(c.Name), c.Value});
+        parts.push_back({kb.TraceOf(c).NameAt(), "the name", c.Name});
+        parts.push_back({kb.TraceOf(c).ValueAt(), "the value of " + Quoted(c.Name), c.Value});
       }
     }
   }

@@ -183,22 +183,18 @@ std::string WordsOf(const SkippedRun& run, std::size_t shown = 12) {
 
 // "4.5 bar" in a conclusion: the rule ends at the full stop, and the rest is passed over.
 void AddValueFullStop(const LoadTrace& trace, const SkippedRun& run, FileFindings& findings) {
-  const RuleTrace& rule = trace.Rules[run.AfterRule];
+  const Position end = run.AfterRuleEnd, valueAt = run.AfterRuleValueAt;
   // The value as the reader kept it: from its first word to the full stop, on one line.
   std::string value;
-  const ClauseTrace* last =
-      rule.Conclusions ? &trace.Clauses[rule.FirstClause + rule.Premises + rule.Conclusions - 1] : nullptr;
-  if (last && last->ValueAt.Line == rule.End.Line && last->ValueAt.Column < rule.End.Column) {
-    const std::int32_t from = last->ValueAt.Column;
-    value = " after " + Quoted(trace.Lines[rule.End.Line - 1].substr(from - 1, rule.End.Column - from));
-  }
+  if (valueAt.Line == end.Line && valueAt.Column < end.Column)
+    value = " after " + Quoted(trace.Lines[end.Line - 1].substr(valueAt.Column - 1, end.Column - valueAt.Column));
   Finding& f = findings.Add(
-      rule.End, Severity::Warning, "value-full-stop",
+      end, Severity::Warning, "value-full-stop",
       "this full stop inside a value ends rule " + std::to_string(run.AfterRule + 1) + value +
           ", and " + Quoted(WordsOf(run)) +
           " after it is passed over (write the number in words, or without a full stop)");
   f.Spoils = std::make_shared<Finding::Spoilt>(
-      Finding::Spoilt{.FromLine = rule.End.Line, .ToLine = run.Words.back().At.Line});
+      Finding::Spoilt{.FromLine = end.Line, .ToLine = run.Words.back().At.Line});
 }
 
 void CheckSkippedWords(const LoadTrace& trace, FileFindings& findings) {

@@ -44,8 +44,8 @@ std::vector<Position> FirstMentions(const KbCopy& kb) {
     if (a >= 0 && Earlier(at, first[a])) first[a] = at;
   };
   for (const RuleCopy& r : kb.Rules) {
-    for (const ClauseCopy& c : r.Premises) mention(c.Attribute, c.Trace.NameAt);
-    for (const ClauseCopy& c : r.Conclusions) mention(c.Attribute, c.Trace.NameAt);
+    for (const ClauseCopy& c : r.Premises) mention(c.Attribute, kb.TraceOf(c).NameAt());
+    for (const ClauseCopy& c : r.Conclusions) mention(c.Attribute, kb.TraceOf(c).NameAt());
   }
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a)
     if (first[a].Line == 0) first[a] = kb.Attributes[a].PromptAt;
@@ -70,7 +70,7 @@ void CheckAsked(const KbCopy& kb, const Reach& reach, const std::vector<Position
     const auto noteAskedFirst = [&](Finding& f) {
       if (asker.Rule < 0) return;
       const RuleCopy& r = kb.Rules[asker.Rule];
-      AddNoteElsewhere(f, r.Premises[asker.Premise].Trace.NameAt, RuleName(r) + " asks for it first");
+      AddNoteElsewhere(f, kb.TraceOf(r.Premises[asker.Premise]).NameAt(), RuleName(r) + " asks for it first");
     };
     if (!attribute.HasPrompt) {
       Finding& f = findings.Add(first[a], Severity::Warning, "no-prompt",
@@ -151,7 +151,7 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
     // What the second spelling made is this finding's knock-on: its questions, its rules.
     f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{.About = {AboutAttribute(kb.Attributes[a].Name)}});
     for (const RuleCopy& r : kb.Rules)
-      for (const std::span<const ClauseCopy>* clauses : {&r.Premises, &r.Conclusions})
+      for (const ClauseRun* clauses : {&r.Premises, &r.Conclusions})
         for (const ClauseCopy& c : *clauses)
           if (c.Attribute == static_cast<int>(a)) f.Spoils->About.push_back(AboutRule(r.Number));
   }
@@ -161,7 +161,7 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
   TextStore foldedTexts;  // of the values that folding changes
   std::vector<bool> seen(kb.Pairs);
   for (const RuleCopy& r : kb.Rules) {
-    for (const std::span<const ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
+    for (const ClauseRun* clauses : {&r.Premises, &r.Conclusions}) {
       for (const ClauseCopy& c : *clauses) {
         // Told as unlisted; an attribute of one value has no other spelling of it.
         if (seen[c.Pair] || c.Unlisted || kb.Attributes[c.Attribute].LegalValues.size() < 2) continue;
@@ -174,10 +174,10 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
           continue;
         }
         const ClauseCopy& first = *firstSpelt[static_cast<std::size_t>(spelling)];
-        Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "similar-values",
+        Finding& f = findings.Add(kb.TraceOf(c).ValueAt(), Severity::Warning, "similar-values",
                                   "value " + Quoted(c.Value) + " of " + Quoted(c.Name) + " differs from " +
                                       Quoted(first.Value) + " only in case, blanks or hyphens: they are two values");
-        f.AddNote(first.Trace.ValueAt, Quoted(first.Value) + " is named here");
+        f.AddNote(kb.TraceOf(first).ValueAt(), Quoted(first.Value) + " is named here");
         f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{.About = {AboutValue(c.Name, c.Value), AboutRule(r.Number)}});
       }
     }
@@ -203,7 +203,7 @@ void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
     for (const ClauseCopy& c : r.Premises) {
       // An unlisted value never holds: it is told as such.
       if (!kb.Attributes[c.Attribute].Concluded || kb.ConcludedPairs[c.Pair] || c.Unlisted) continue;
-      Finding& f = findings.Add(c.Trace.ValueAt, Severity::Warning, "unconcluded-value",
+      Finding& f = findings.Add(kb.TraceOf(c).ValueAt(), Severity::Warning, "unconcluded-value",
                                 "no rule concludes " + Quoted(c.Name + " = " + c.Value) + ": " + RuleName(r) +
                                     " can hold only if " + Quoted(c.Name) + " is asked" +
                                     concludedValues(c.Attribute).DidYouMean(c.Value));

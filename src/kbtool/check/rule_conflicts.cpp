@@ -146,16 +146,16 @@ void CheckPremises(const KbCopy& kb, const std::vector<bool>& single, FileFindin
         const ClauseCopy& before = r.Premises[k];
         Finding* f;
         if (before.Pair == c.Pair) {
-          f = &findings.Add(c.Trace.NameAt, Severity::Warning, "repeated-premise",
+          f = &findings.Add(kb.TraceOf(c).NameAt(), Severity::Warning, "repeated-premise",
                             Quoted(ClauseText(c)) + " stands twice in " + RuleName(r) +
                                 ": the second adds nothing");
         } else {  // another value of a single-valued attribute
-          f = &findings.Add(c.Trace.NameAt, Severity::Warning, "contradictory-premises",
+          f = &findings.Add(kb.TraceOf(c).NameAt(), Severity::Warning, "contradictory-premises",
                             RuleName(r) + " never fires: " + Quoted(c.Name) +
                                 " holds one value, so " + Quoted(ClauseText(before)) + " and " +
                                 Quoted(ClauseText(c)) + " never both hold");
         }
-        f->AddNote(before.Trace.NameAt, Quoted(ClauseText(before)) + " is here");
+        f->AddNote(kb.TraceOf(before).NameAt(), Quoted(ClauseText(before)) + " is here");
         f->SetAbout({AboutRule(r.Number)});
         // A rule that never fires says nothing of the rules around it.
         if (f->Code == "contradictory-premises")

@@ -50,9 +50,9 @@ void AddWrap(FileFindings& findings, Position at, const std::string& what, const
 // Where each value is first named, by attribute and value.
 Position FirstNamed(const KbCopy& kb, int pair) {
   for (const RuleCopy& r : kb.Rules)
-    for (const std::span<const ClauseCopy>* clauses : {&r.Premises, &r.Conclusions})
+    for (const ClauseRun* clauses : {&r.Premises, &r.Conclusions})
       for (const ClauseCopy& c : *clauses)
-        if (c.Pair == pair) return c.Trace.ValueAt;
+        if (c.Pair == pair) return kb.TraceOf(c).ValueAt();
   return {};
 }
 
@@ -97,7 +97,7 @@ void CheckRuleLines(const KbCopy& kb, FileFindings& findings) {
   for (const RuleCopy& r : kb.Rules) {
     // A rule shows a clause a line: only a rule with a clause as long as a line is worded.
     std::size_t longest = 0;
-    for (const std::span<const ClauseCopy>* clauses : {&r.Premises, &r.Conclusions})
+    for (const ClauseRun* clauses : {&r.Premises, &r.Conclusions})
       for (const ClauseCopy& c : *clauses)
         longest = std::max(longest, c.Name.size() + c.Value.size());
     constexpr std::size_t AroundAClause = 9;  // "Then ", " = ", and " &" or "."
@@ -135,7 +135,7 @@ void CheckResults(const KbCopy& kb, FileFindings& findings) {
           std::string(ResultLabel.View()) +
           Worded([&](const TextSink& sink) { WordValues(FindAttribute(goal, false), sink); });
       ResetConsultation();
-      AddWrap(findings, c.Trace.ValueAt, "the result " + Quoted(result), result,
+      AddWrap(findings, kb.TraceOf(c).ValueAt(), "the result " + Quoted(result), result,
               ConsultationColumns, "the consultation window", AboutValue(c.Name, c.Value));
     }
   }

@@ -53,8 +53,9 @@ struct Swallowing {
 };
 
 Swallowing Describe(const KbCopy& kb, const RuleCopy& r, const ClauseCopy& c, bool conclusion) {
-  const std::vector<TracedToken>& value = c.Trace.Odd->Value;
-  const std::vector<TracedToken>& suspicious = c.Trace.Odd->Suspicious;
+  const ClauseTrace::OddValue& odd = *kb.OddOf(c);
+  const std::vector<TracedToken>& value = odd.Value;
+  const std::vector<TracedToken>& suspicious = odd.Suspicious;
   const std::string rule = "rule " + std::to_string(r.Number);
   const std::string of = "the value of " + Quoted(c.Name);
   const auto keyword = std::find_if(suspicious.begin(), suspicious.end(), IsStatementKeyword);
@@ -87,10 +88,12 @@ Swallowing Describe(const KbCopy& kb, const RuleCopy& r, const ClauseCopy& c, bo
 
 void CheckSwallowedStatements(const KbCopy& kb, FileFindings& findings) {
   for (const RuleCopy& r : kb.Rules) {
-    for (const std::span<const ClauseCopy>* clauses : {&r.Premises, &r.Conclusions}) {
+    for (const ClauseRun* clauses : {&r.Premises, &r.Conclusions}) {
       for (const ClauseCopy& c : *clauses) {
-        if (!c.Trace.Odd) continue;
-        const ClauseTrace::OddValue& odd = *c.Trace.Odd;
+        const ClauseTrace::OddValue* oddValue = kb.OddOf(c);
+        if (!oddValue) continue;
+        const ClauseTrace::OddValue& odd = *oddValue;
+        const Position valueAt = kb.TraceOf(c).ValueAt();
         if (odd.FullStop) {
           Finding& f =
               findings.Add(*odd.FullStop, Severity::Warning, "value-full-stop",
@@ -104,9 +107,9 @@ void CheckSwallowedStatements(const KbCopy& kb, FileFindings& findings) {
         if (odd.Suspicious.empty()) continue;
         const Swallowing s = Describe(kb, r, c, clauses == &r.Conclusions);
         Finding& f = findings.Add(s.At, Severity::Warning, "swallowed-statement", s.Message);
-        if (s.At.Line != c.Trace.ValueAt.Line || s.At.Column != c.Trace.ValueAt.Column)
-          f.AddNote(c.Trace.ValueAt, "the value of " + Quoted(c.Name) + " in rule " +
-                                         std::to_string(r.Number) + " begins here");
+        if (s.At.Line != valueAt.Line || s.At.Column != valueAt.Column)
+          f.AddNote(valueAt, "the value of " + Quoted(c.Name) + " in rule " +
+                                       std::to_string(r.Number) + " begins here");
         f.Spoils = std::make_shared<Finding::Spoilt>(Finding::Spoilt{
             .FromLine = r.At.Line, .ToLine = odd.LastLine, .About = AboutNamedIn(odd.Value)});
         std::vector<std::string>& about = f.Spoils->About;

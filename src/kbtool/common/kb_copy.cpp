@@ -19,12 +19,18 @@ std::string_view Held(HeapText h) {
 
 constexpr std::size_t TextBlockBytes = std::size_t{64} << 10;
 
-// Attributes in the order of first mention: AttributeList holds the newest first.
-void CopyAttributes(KbCopy& kb) {
-  std::vector<const Attribute*> newestFirst;
+// The Loaded oldest attributes (all when negative) in the order of first mention:
+// AttributeList holds the newest first.
+void CopyAttributes(KbCopy& kb, std::int32_t loaded) {
+  Table<const Attribute*> newestFirst;
   newestFirst.reserve(static_cast<std::size_t>(AttributeList.Count));
+  std::int32_t newer = loaded < 0 ? 0 : AttributeList.Count - loaded;
   std::size_t values = 0;
   AttributeList.ForEach([&](ListNode* n) {
+    if (newer > 0) {
+      --newer;
+      return;
+    }
     newestFirst.push_back(static_cast<const Attribute*>(n));
     values += static_cast<std::size_t>(newestFirst.back()->LegalValues.Count);
   });
@@ -51,7 +57,8 @@ void CopyAttributes(KbCopy& kb) {
 class PairNumbers {
  public:
   explicit PairNumbers(KbCopy& kb) : Kb(kb), Starts(kb.Attributes.size() + 1) {
-    for (std::size_t a = 0; a < kb.Attributes.size(); ++a) Starts[a + 1] = Starts[a] + kb.Attributes[a].LegalValues.size();
+    for (std::size_t a = 0; a < kb.Attributes.size(); ++a)
+      Starts[a + 1] = Starts[a] + static_cast<std::uint32_t>(kb.Attributes[a].LegalValues.size());
     Numbers.assign(Starts.back(), -1);
     ManyKnown.assign(kb.Attributes.size(), false);
   }
@@ -98,8 +105,8 @@ class PairNumbers {
   }
 
   KbCopy& Kb;
-  std::vector<std::size_t> Starts;  // each attribute's first legal value in Numbers
-  std::vector<int> Numbers;         // each legal value's pair number, -1 before its first clause
+  Table<std::uint32_t> Starts;  // each attribute's first legal value in Numbers
+  Table<int> Numbers;           // each legal value's pair number, -1 before its first clause
   // The legal values of attributes that have many, and each one's index among its own.
   std::vector<bool> ManyKnown;
   KeyedTexts Many;
@@ -140,37 +147,53 @@ const ClauseTrace& Untraced() {
   return none;
 }
 
-// Appends List's clauses to the copy's, Traces[i] the place of the i-th.
-void CopyClauses(KbCopy& kb, ClauseAttributes& attributes, PairNumbers& pairs, const NodeList& list,
-                 const ClauseTrace* traces, std::size_t traced) {
+// What copying the rules keeps track of beside the copy.
+struct RuleCopying {
+  explicit RuleCopying(KbCopy& kb) : Pairs(kb), Attributes(kb) {}
+  PairNumbers Pairs;
+  ClauseAttributes Attributes;
+  // Each clause's place in the trace, while some is not its own index; empty before.
+  Table<std::int32_t> TracedAt;
+  // The values the clauses of listed attributes name, as (attribute, value), each once.
+  std::vector<std::pair<int, KeptText>> ListedValues;
+};
+
+// Appends List's clauses to the copy's, the i-th at FirstTraced + i in the trace when i is
+// under Traced.
+void CopyClauses(KbCopy& kb, RuleCopying& copying, const NodeList& list, std::int64_t firstTraced,
+                 std::size_t traced) {
   std::size_t i = 0;
   list.ForEach([&](ListNode* n) {
     const auto* c = static_cast<const Clause*>(n);
-    const int attribute = attributes.Of(Held(c->AttrName));
+    const int attribute = copying.Attributes.Of(Held(c->AttrName));
     const int known = kb.Pairs;
     KeptText value;
-    const int pair = pairs.Of(attribute, Held(c->Value), kb.Pairs, value);
+    const int pair = copying.Pairs.Of(attribute, Held(c->Value), kb.Pairs, value);
     if (kb.Pairs > known) {
       AttributeCopy& a = kb.Attributes[attribute];
       a.Named = true;
       // Asked of the program's own records while they stand.
       const bool unlisted = a.Listed && !FindAttribute(c->GetAttrName(), false)->IsLegalValue(c->GetValue());
-      if (a.Listed) a.RuleValues.push_back(value);
+      if (a.Listed) copying.ListedValues.emplace_back(attribute, value);
       kb.UnlistedPairs.push_back(unlisted);
     }
+    const auto index = static_cast<std::int64_t>(kb.Clauses.size());
+    const std::int64_t at = i < traced ? firstTraced + static_cast<std::int64_t>(i) : -1;
+    if (copying.TracedAt.empty() && at != index)
+      for (std::int64_t k = 0; k < index; ++k) copying.TracedAt.push_back(static_cast<std::int32_t>(k));
+    if (!copying.TracedAt.empty() || at != index) copying.TracedAt.push_back(static_cast<std::int32_t>(at));
     kb.Clauses.push_back({.Name = kb.Attributes[attribute].Name,
                           .Value = value,
                           .Attribute = attribute,
                           .Pair = pair,
-                          .Unlisted = kb.UnlistedPairs[pair],
-                          .Trace = i < traced ? traces[i] : Untraced()});
+                          .Unlisted = kb.UnlistedPairs[pair]});
     ++i;
   });
 }
 
-void CopyRules(KbCopy& kb, const LoadTrace& trace) {
-  PairNumbers pairs(kb);
-  ClauseAttributes attributes(kb);
+// Copies the rules; gives back the values that the clauses of listed attributes name.
+std::vector<std::pair<int, KeptText>> CopyRules(KbCopy& kb, const LoadTrace& trace, Table<std::int32_t>& tracedAt) {
+  RuleCopying copying(kb);
   std::size_t clauses = 0;
   RuleList.ForEach([&](ListNode* n) {
     const auto* r = static_cast<const Rule*>(n);
@@ -178,42 +201,60 @@ void CopyRules(KbCopy& kb, const LoadTrace& trace) {
   });
   kb.Clauses.reserve(clauses);  // so that each rule's spans of them hold
   kb.Rules.reserve(static_cast<std::size_t>(RuleList.Count));
-  // Each attribute's concluding rules, each once: how many, then where they start.
-  std::vector<std::uint32_t> concluding(kb.Attributes.size() + 1);
-  std::vector<int> lastConcluder(kb.Attributes.size(), -1);
   const RuleTrace untraced;
+  std::int64_t firstTraced = 0;  // the rule's first clause in the trace
   RuleList.ForEach([&](ListNode* n) {
     const auto* r = static_cast<const Rule*>(n);
     const std::size_t index = kb.Rules.size();
     const RuleTrace& t = index < trace.Rules.size() ? trace.Rules[index] : untraced;
-    const ClauseTrace* traces = trace.Clauses.data() + (index < trace.Rules.size() ? t.FirstClause : 0);
     const std::size_t first = kb.Clauses.size();
-    CopyClauses(kb, attributes, pairs, r->Premises, traces, t.Premises);
+    CopyClauses(kb, copying, r->Premises, firstTraced, t.Premises);
     const std::size_t premises = kb.Clauses.size() - first;
-    CopyClauses(kb, attributes, pairs, r->Conclusions, traces + t.Premises, t.Conclusions);
+    CopyClauses(kb, copying, r->Conclusions, firstTraced + t.Premises, t.Conclusions);
+    firstTraced += std::int64_t{t.Premises} + t.Conclusions;
     const std::span<const ClauseCopy> all = std::span<const ClauseCopy>(kb.Clauses).subspan(first);
     kb.Rules.push_back({.Number = r->Number, .At = t.At, .Premises = all.first(premises), .Conclusions = all.subspan(premises)});
     kb.ConcludedPairs.resize(static_cast<std::size_t>(kb.Pairs));
-    for (const ClauseCopy& c : kb.Rules.back().Conclusions) {
-      kb.ConcludedPairs[c.Pair] = true;
-      if (std::exchange(lastConcluder[c.Attribute], static_cast<int>(index)) != static_cast<int>(index))
-        ++concluding[c.Attribute + 1];
-    }
+    for (const ClauseCopy& c : kb.Rules.back().Conclusions) kb.ConcludedPairs[c.Pair] = true;
   });
-  for (std::size_t a = 1; a < concluding.size(); ++a) concluding[a] += concluding[a - 1];
-  kb.Concluders.resize(concluding.back());
-  std::vector<std::uint32_t> next(concluding.begin(), concluding.end() - 1);
-  lastConcluder.assign(kb.Attributes.size(), -1);
-  for (std::size_t index = 0; index < kb.Rules.size(); ++index)
-    for (const ClauseCopy& c : kb.Rules[index].Conclusions)
-      if (std::exchange(lastConcluder[c.Attribute], static_cast<int>(index)) != static_cast<int>(index))
-        kb.Concluders[next[c.Attribute]++] = static_cast<int>(index);
+  tracedAt = std::move(copying.TracedAt);
+  return std::move(copying.ListedValues);
+}
+
+// Each attribute's concluding rules, each once, in rule order: how many, then each where
+// its attribute's begin, after the copy's other work has given its memory back.
+void CopyConcluders(KbCopy& kb) {
+  Table<std::uint32_t> starts(kb.Attributes.size() + 1);
+  std::vector<bool> seen(kb.Attributes.size());  // among the rule's conclusions so far
+  auto eachOnce = [&](const auto& action) {
+    for (std::size_t index = 0; index < kb.Rules.size(); ++index) {
+      const ClauseRun conclusions = kb.Rules[index].Conclusions;
+      if (conclusions.size() == 1) {  // most rules: nothing to see twice
+        action(static_cast<std::size_t>(conclusions.front().Attribute), static_cast<int>(index));
+        continue;
+      }
+      for (const ClauseCopy& c : conclusions)
+        if (!seen[c.Attribute]) {
+          seen[c.Attribute] = true;
+          action(static_cast<std::size_t>(c.Attribute), static_cast<int>(index));
+        }
+      for (const ClauseCopy& c : conclusions) seen[c.Attribute] = false;
+    }
+  };
+  eachOnce([&](std::size_t a, int) { ++starts[a + 1]; });
+  for (std::size_t a = 1; a < starts.size(); ++a) starts[a] += starts[a - 1];
+  kb.Concluders.resize(starts.back());
+  // Each attribute's start moves on as its rules are placed, to where the next one's began.
+  eachOnce([&](std::size_t a, int index) { kb.Concluders[starts[a]++] = index; });
+  for (std::size_t a = kb.Attributes.size(); a > 0; --a) starts[a] = starts[a - 1];
+  starts[0] = 0;
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a)
-    kb.Attributes[a].ConcludedBy =
-        std::span<const int>(kb.Concluders).subspan(concluding[a], concluding[a + 1] - concluding[a]);
+    kb.Attributes[a].ConcludedBy = std::span<const int>(kb.Concluders).subspan(starts[a], starts[a + 1] - starts[a]);
 }
 
 }  // namespace
+
+static_assert(sizeof(RuleCopy) == 36 && sizeof(AttributeCopy) == 56);
 
 KeptText TextStore::Keep(std::string_view text) {
   if (text.empty()) return {};
@@ -250,6 +291,14 @@ int KbCopy::IndexOf(std::string_view name) const {
   return -1;
 }
 
+const ClauseTrace& KbCopy::Untraced() { return ::Untraced(); }
+
+const ClauseTrace::OddValue* KbCopy::OddOf(const ClauseCopy& clause) const {
+  const std::int64_t at = TracedIndexOf(clause);
+  return at < 0 || !Trace->Clauses[static_cast<std::size_t>(at)].Odd() ? nullptr
+                                                                        : Trace->OddOf(static_cast<std::size_t>(at));
+}
+
 const AttributeCopy* KbCopy::Find(std::string_view name) const {
   const int index = IndexOf(name);
   return index < 0 ? nullptr : &Attributes[static_cast<std::size_t>(index)];
@@ -267,10 +316,12 @@ std::string RuleText(const RuleCopy& rule) {
   return "if " + clauses(rule.Premises) + " then " + clauses(rule.Conclusions) + ".";
 }
 
-KbCopy CopyKnowledgeBase(const LoadTrace& trace) {
+KbCopy CopyKnowledgeBase(const LoadTrace& trace, std::int32_t loaded) {
   KbCopy kb;
-  CopyAttributes(kb);
-  CopyRules(kb, trace);
+  kb.Trace = &trace;
+  CopyAttributes(kb, loaded);
+  const std::vector<std::pair<int, KeptText>> listedValues = CopyRules(kb, trace, kb.TracedAt);
+  CopyConcluders(kb);
   for (const StatementTrace& p : trace.Prompts) {
     const int a = kb.IndexOf(p.Name);
     if (a >= 0) kb.Attributes[a].PromptAt = p.At;
@@ -281,6 +332,8 @@ KbCopy CopyKnowledgeBase(const LoadTrace& trace) {
     kb.Attributes[attribute].Answers = static_cast<int>(kb.AnswerLists.size());
     kb.AnswerLists.push_back({.Attribute = attribute, .At = a.At, .NameAt = a.NameAt, .Values = a.Values});
   }
+  for (const auto& [attribute, value] : listedValues)
+    if (const int last = kb.Attributes[attribute].Answers; last >= 0) kb.AnswerLists[last].RuleValues.push_back(value);
   if (GoalDefined) {
     kb.GoalAttribute = kb.IndexOf(GoalName.View());
     kb.Goal = kb.GoalAttribute >= 0 ? kb.Attributes[kb.GoalAttribute].Name : kb.Texts.Keep(GoalName.View());
@@ -289,9 +342,11 @@ KbCopy CopyKnowledgeBase(const LoadTrace& trace) {
   return kb;
 }
 
-TracedLoad::TracedLoad(const std::string& file, const std::function<void(const KbCopy&)>& whileStanding) {
+TracedLoad::TracedLoad(const std::string& file, const StandingWork& whileStanding) {
   Outcome = WithKnowledgeBase(file, &Trace, [&] {
-    Kb = CopyKnowledgeBase(Trace);
-    if (whileStanding) whileStanding(Kb);
+    const std::int32_t loaded = AttributeList.Count;
+    if (whileStanding.Uncopied) whileStanding.Uncopied();
+    Kb = CopyKnowledgeBase(Trace, loaded);
+    if (whileStanding.Copied) whileStanding.Copied(Kb);
   });
 }

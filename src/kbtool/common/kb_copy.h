@@ -61,28 +61,51 @@ struct ClauseCopy {
   // bytes, whether its attribute's answers statement does not list the value.
   int Pair : 31 = -1;
   bool Unlisted : 1 = false;
-  const ClauseTrace& Trace;  // in the load trace the copy was made with
 };
+
+// Parts of the copy one after another in one of its tables: a span in 12 bytes rather
+// than 16, so that a rule's record is 36 bytes rather than 48 and an attribute's 56
+// rather than 64.
+#pragma pack(push, 4)
+template <class T>
+class Run {
+ public:
+  Run() = default;
+  Run(std::span<const T> parts)  // NOLINT: a span is a run
+      : First(parts.data()), Count(static_cast<std::uint32_t>(parts.size())) {}
+  const T* begin() const { return First; }
+  const T* end() const { return First + Count; }
+  std::size_t size() const { return Count; }
+  bool empty() const { return Count == 0; }
+  const T& operator[](std::size_t i) const { return First[i]; }
+  const T& front() const { return First[0]; }
+  const T& back() const { return First[Count - 1]; }
+  operator std::span<const T>() const { return {First, Count}; }  // NOLINT: reads as a span
+
+ private:
+  const T* First = nullptr;
+  std::uint32_t Count = 0;
+};
+#pragma pack(pop)
+using ClauseRun = Run<ClauseCopy>;
 
 struct RuleCopy {
   std::int32_t Number = 0;
   Position At;
-  std::span<const ClauseCopy> Premises, Conclusions;  // in the copy's Clauses
+  ClauseRun Premises, Conclusions;
 };
 
 struct AttributeCopy {
   KeptText Name;
+  Run<KeptText> LegalValues;
+  Run<int> ConcludedBy;  // rule indexes, in rule order, each once
   bool Concluded = false;
   bool Listed = false;  // an answers statement set LegalValues
   bool Named = false;  // by a clause
   bool HasPrompt = false;
   int Answers = -1;  // its last answers statement, an index into AnswerLists
-  std::span<const KeptText> LegalValues;
-  // Of a listed attribute: the values its clauses name, in order of first mention.
-  std::vector<KeptText> RuleValues;
   KeptText Prompt;
   Position PromptAt;  // its last prompt statement's keyword
-  std::span<const int> ConcludedBy;  // rule indexes, in rule order, each once
 };
 
 // One answers statement.
@@ -90,6 +113,9 @@ struct AnswersCopy {
   int Attribute = -1;
   Position At, NameAt;  // its keyword and its name
   std::vector<TracedToken> Values;  // as listed, repetitions included
+  // In its attribute's last answers statement: the values the clauses name, in order of
+  // first mention.
+  std::vector<KeptText> RuleValues;
 };
 
 // Its parts refer to one another and to its own stores, which a move keeps where they
@@ -117,6 +143,11 @@ struct KbCopy {
   Table<int> Concluders;  // each attribute's ConcludedBy, one after another
   TextStore Texts;
 
+  // Where the load trace the copy was made with found the clause, one of Clauses, and
+  // what its value seldom holds (null unless it is Odd).
+  const ClauseTrace& TraceOf(const ClauseCopy& clause) const;
+  const ClauseTrace::OddValue* OddOf(const ClauseCopy& clause) const;
+
   const AttributeCopy* Find(std::string_view name) const;
   // The index of the attribute Name in Attributes, or -1.
   int IndexOf(std::string_view name) const;
@@ -124,22 +155,48 @@ struct KbCopy {
   void IndexAttributes();
 
  private:
+  friend KbCopy CopyKnowledgeBase(const LoadTrace& trace, std::int32_t loaded);
   Table<std::int32_t> Slots;  // attribute indexes by their names' hash, -1 where none
+  // The clause's index in the trace's Clauses, or -1.
+  std::int64_t TracedIndexOf(const ClauseCopy& clause) const {
+    const auto index = static_cast<std::size_t>(&clause - Clauses.data());
+    const std::int64_t at = TracedAt.empty() ? static_cast<std::int64_t>(index) : TracedAt[index];
+    return Trace && at >= 0 && static_cast<std::size_t>(at) < Trace->Clauses.size() ? at : -1;
+  }
+  static const ClauseTrace& Untraced();
+  const LoadTrace* Trace = nullptr;
+  // By clause: its place in the trace's Clauses, -1 where none. Empty when every clause
+  // has its own index there, as a rule file read to its end gives.
+  Table<std::int32_t> TracedAt;
 };
+
+inline const ClauseTrace& KbCopy::TraceOf(const ClauseCopy& clause) const {
+  const std::int64_t at = TracedIndexOf(clause);
+  return at < 0 ? Untraced() : Trace->Clauses[static_cast<std::size_t>(at)];
+}
 
 // The rule on one line, as it could be written: "if a = b & c = d then e = f.".
 std::string RuleText(const RuleCopy& rule);
 
-// Copies the program's lists as they stand after a load that Trace heard. The copy's
-// clauses refer to Trace's places of them: it must not outlive Trace.
-KbCopy CopyKnowledgeBase(const LoadTrace& trace);
+// Copies the program's lists as they stand after a load that Trace heard, of the
+// attributes only the Loaded first named (all of them when negative): a consultation held
+// since the load adds the names it asks that no rule or prompt holds. The copy's clauses
+// refer to Trace's places of them: it must not outlive Trace.
+KbCopy CopyKnowledgeBase(const LoadTrace& trace, std::int32_t loaded = -1);
 
-// A rule file loaded by the program's reader with a trace, and copied while it stood;
-// WhileStanding, when given, runs on the copy before the knowledge base goes.
+// What runs while the knowledge base stands: Uncopied on the program's lists before the
+// copy is taken, so that what it needs at its peak is not needed beside the copy, then
+// Copied on the copy.
+struct StandingWork {
+  std::function<void()> Uncopied;
+  std::function<void(const KbCopy&)> Copied;
+};
+
+// A rule file loaded by the program's reader with a trace, and copied while it stood.
 struct TracedLoad {
   TracedLoad(const TracedLoad&) = delete;
   TracedLoad& operator=(const TracedLoad&) = delete;
-  explicit TracedLoad(const std::string& file, const std::function<void(const KbCopy&)>& whileStanding = {});
+  explicit TracedLoad(const std::string& file, const StandingWork& whileStanding = {});
   LoadTrace Trace;  // before Kb, which refers to it
   LoadOutcome Outcome;
   KbCopy Kb;  // empty unless it loaded

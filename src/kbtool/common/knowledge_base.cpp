@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 #include <cstdint>
@@ -27,6 +30,12 @@ LoadOutcome WithKnowledgeBase(const std::string& file, LoadListener* listener,
   });
   SetLoadListener(nullptr);
   outcome.Failure = LastLoadFailure;
+  // The records went with the machine's heap; the index beside them gives its tables back
+  // as start-up empties it, and the freed pieces of what loading held go to the host too.
+  StartValues();
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
   return outcome;
 }
 

@@ -33,6 +33,21 @@ bool Touches(const TracedToken& before, const TracedToken& after) {
 
 }  // namespace
 
+static_assert(sizeof(ClauseTrace) == 12);
+
+ClauseTrace::ClauseTrace(Position name, Position value, bool odd)
+    : NameLine(name.Line),
+      ValueLine(value.Line),
+      NameColumn(static_cast<std::uint16_t>(std::min(name.Column, 0xffff))),
+      ValueColumn(static_cast<std::uint16_t>(std::min(value.Column, 0x7fff))),
+      HasOdd(odd) {}
+
+const ClauseTrace::OddValue* LoadTrace::OddOf(std::size_t index) const {
+  const auto at = std::lower_bound(OddValues.begin(), OddValues.end(), index,
+                                   [](const auto& odd, std::size_t i) { return odd.first < i; });
+  return at != OddValues.end() && at->first == index ? &at->second : nullptr;
+}
+
 void LoadTrace::StatementBegun(StatementKind kind, std::int32_t) {
   InSkippedRun = false;
   Pending.clear();
@@ -44,8 +59,10 @@ void LoadTrace::StatementBegun(StatementKind kind, std::int32_t) {
   const StatementTrace statement{.Kind = kind, .At = LastTokenAt};
   switch (kind) {
     case StatementKind::Rule:
-      Clauses.resize(Rules.empty() ? 0 : Rules.back().FirstClause + Rules.back().Premises + Rules.back().Conclusions);
-      Reading = RuleTrace{.At = LastTokenAt, .FirstClause = static_cast<std::uint32_t>(Clauses.size())};
+      // Of a rule the reader did not finish, nothing is kept.
+      Clauses.resize(ReadClauses);
+      while (!OddValues.empty() && OddValues.back().first >= Clauses.size()) OddValues.pop_back();
+      Reading = RuleTrace{.At = LastTokenAt};
       break;
     case StatementKind::Prompt:
       Prompts.push_back(statement);
@@ -63,8 +80,10 @@ void LoadTrace::StatementBegun(StatementKind kind, std::int32_t) {
 }
 
 void LoadTrace::RuleRead(const Rule&, std::int32_t) {
-  Reading.End = LastTokenAt;
-  Rules.push_back(std::move(Reading));
+  LastRuleEnd = LastTokenAt;
+  LastRuleValueAt = Reading.Conclusions ? Clauses.back().ValueAt() : Position{};
+  ReadClauses = Clauses.size();
+  Rules.push_back(Reading);
   InRule = false;
 }
 
@@ -98,8 +117,11 @@ void LoadTrace::WordSkipped(const Text& word) {
     SkippedRun run{.GoesOn =
                        InSkippedRun && Skipped.back().Words.back().At.Line + 1 == LastTokenAt.Line};
     if (!InSkippedRun && !Rules.empty() &&
-        Touches({".", Rules.back().End}, {Raw(word), LastTokenAt}))
+        Touches({".", LastRuleEnd}, {Raw(word), LastTokenAt})) {
       run.AfterRule = static_cast<int>(Rules.size()) - 1;
+      run.AfterRuleEnd = LastRuleEnd;
+      run.AfterRuleValueAt = LastRuleValueAt;
+    }
     Skipped.push_back(std::move(run));
   }
   InSkippedRun = true;
@@ -112,8 +134,8 @@ void LoadTrace::ClauseRead(const Text& name, const Text& value, bool isConclusio
   std::size_t equals = 0;
   while (equals < Pending.size() && Pending[equals].Text != "=") ++equals;
   if (equals < Pending.size()) {
-    clause.NameAt = Pending.front().At;
-    clause.ValueAt = equals + 2 < Pending.size() ? Pending[equals + 1].At : Pending[equals].At;
+    const Position nameAt = Pending.front().At;
+    const Position valueAt = equals + 2 < Pending.size() ? Pending[equals + 1].At : Pending[equals].At;
     const std::size_t end = Pending.size() - 1;  // the token that ended the clause
     ClauseTrace::OddValue odd{.LastLine = Pending.back().At.Line};
     for (std::size_t i = equals + 1; i < end; ++i) {
@@ -125,8 +147,9 @@ void LoadTrace::ClauseRead(const Text& name, const Text& value, bool isConclusio
     if (!odd.Suspicious.empty())
       odd.Value.assign(Pending.begin() + static_cast<std::ptrdiff_t>(equals) + 1,
                        Pending.end() - 1);
-    if (!odd.Suspicious.empty() || odd.FullStop)
-      clause.Odd = std::make_unique<const ClauseTrace::OddValue>(std::move(odd));
+    const bool isOdd = !odd.Suspicious.empty() || odd.FullStop;
+    if (isOdd) OddValues.emplace_back(Clauses.size(), std::move(odd));
+    clause = ClauseTrace(nameAt, valueAt, isOdd);
     if (Pending.back().Text == "&")
       LastAmpersand =
           AmpersandEnd{.Ampersand = Pending.back().At, .Name = Raw(name), .Value = Raw(value)};
@@ -134,7 +157,7 @@ void LoadTrace::ClauseRead(const Text& name, const Text& value, bool isConclusio
       LastAmpersand.reset();
   }
   ++(isConclusion ? Reading.Conclusions : Reading.Premises);
-  Clauses.push_back(std::move(clause));
+  Clauses.push_back(clause);
   Pending.clear();
 }
 

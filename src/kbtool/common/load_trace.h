@@ -19,8 +19,17 @@ struct TracedToken {
   Position At;
 };
 
-struct ClauseTrace {
-  Position NameAt, ValueAt;  // the first token of each; ValueAt is the "=" for an empty value
+// Where a rule's clause was read, in 12 bytes: a file of a million rules has millions.
+class ClauseTrace {
+ public:
+  ClauseTrace() = default;
+  ClauseTrace(Position name, Position value, bool odd);
+  Position NameAt() const { return {NameLine, NameColumn}; }  // the first token of the name
+  // The first token of the value, or the "=" before an empty one.
+  Position ValueAt() const { return {ValueLine, ValueColumn}; }
+  // The value holds what values seldom hold: LoadTrace::OddOf tells what.
+  bool Odd() const { return HasOdd; }
+
   // What a value seldom holds, kept only for the few values that hold it.
   struct OddValue {
     std::int32_t LastLine = 0;  // the line of the token that ended the clause
@@ -29,15 +38,19 @@ struct ClauseTrace {
     std::vector<TracedToken> Value;  // all the value's tokens, when some are suspicious
     std::optional<Position> FullStop;  // a "." between two words of the value, as in "0.75"
   };
-  std::unique_ptr<const OddValue> Odd;
+
+ private:
+  std::int32_t NameLine = 0, ValueLine = 0;
+  std::uint16_t NameColumn = 0;  // lines are read up to 255 characters
+  std::uint16_t ValueColumn : 15 = 0;
+  bool HasOdd : 1 = false;
 };
 
 struct RuleTrace {
   Position At;  // its "if"
-  Position End;  // its full stop
-  // Its clauses in the trace's Clauses: the premises from FirstClause on, then the
-  // conclusions.
-  std::uint32_t FirstClause = 0, Premises = 0, Conclusions = 0;
+  // Its clauses in the trace's Clauses, after the clauses of the rules before it: the
+  // premises, then the conclusions.
+  std::uint32_t Premises = 0, Conclusions = 0;
 };
 
 struct StatementTrace {
@@ -72,6 +85,8 @@ struct SkippedRun {
   std::vector<TracedToken> Words;  // passed over one after another on one line
   bool GoesOn = false;  // the run of the line before ended at this line's end, no statement between
   int AfterRule = -1;   // the rule whose full stop its first word follows without a blank
+  Position AfterRuleEnd;  // that full stop
+  Position AfterRuleValueAt;  // the value of that rule's last conclusion; Line 0: none
 };
 
 struct CommentTrace {
@@ -103,6 +118,8 @@ class LoadTrace : public LoadListener {
   std::vector<StoodIn> StandIns;           // characters read as the stand-in, in file order
   Table<RuleTrace> Rules;                  // rule N at N - 1
   Table<ClauseTrace> Clauses;              // of the rules, in the order of the file
+  // What the odd values among them hold, by their index in Clauses, ascending.
+  std::vector<std::pair<std::size_t, ClauseTrace::OddValue>> OddValues;
   std::vector<StatementTrace> Prompts, Goals, Intros;
   std::vector<AnswersTrace> Answers;       // in the order of the file
   std::vector<SkippedRun> Skipped;
@@ -130,6 +147,9 @@ class LoadTrace : public LoadListener {
   void CommentRead(std::int32_t line, std::int32_t column, std::int32_t closeLine, std::int32_t closeColumn) override;
   void IntroEnded(std::int32_t line, std::int32_t column, const Text& dropped) override;
 
+  // What the value of the clause at Clauses[Index] seldom holds; null unless it is Odd.
+  const ClauseTrace::OddValue* OddOf(std::size_t index) const;
+
  private:
   // The tokens of the clause, prompt or answer being read.
   std::vector<TracedToken> Pending;
@@ -138,4 +158,6 @@ class LoadTrace : public LoadListener {
   Position LastTokenAt;
   bool InSkippedRun = false;
   RuleTrace Reading;
+  std::size_t ReadClauses = 0;  // of the rules read to their full stop
+  Position LastRuleEnd, LastRuleValueAt;
 };

@@ -117,11 +117,15 @@ class Walker {
   void Record(const Consultation& c) {
     for (std::int32_t rule : c.Fired) W.Rules[static_cast<std::size_t>(rule)].Fired = true;
     for (const FailedTry& failed : c.Failed) {
-      std::int32_t& first = W.Rules[static_cast<std::size_t>(failed.Rule)].FailedAt;
+      RuleRecord& record = W.Rules[static_cast<std::size_t>(failed.Rule)];
       std::int32_t premise = failed.Premise;
-      if (first < 0) first = premise;
-      if (first == premise) continue;
-      if (premise < first) std::swap(premise, first);  // the first before joins the others
+      if (record.FailedAt < 0) record.FailedAt = premise;
+      if (record.FailedAt == premise) continue;
+      if (premise < record.FailedAt) {  // the first before joins the others
+        const std::int32_t first = record.FailedAt;
+        record.FailedAt = premise;
+        premise = first;
+      }
       std::vector<int>& more = W.MoreFailedAt[failed.Rule];
       const auto place = std::lower_bound(more.begin(), more.end(), premise);
       if (place == more.end() || *place != premise) more.insert(place, premise);

@@ -50,8 +50,8 @@ struct PathEnd {
 // How a rule fared on every path walked: a rule fails on one premise or none far more
 // often than on more, so the first is kept in place and the rest in Walk::MoreFailedAt.
 struct RuleRecord {
-  bool Fired = false;
-  std::int32_t FailedAt = -1;  // the first premise (from 0) it failed on; -1: none
+  std::int32_t FailedAt : 31 = -1;  // the first premise (from 0) it failed on; -1: none
+  bool Fired : 1 = false;
 };
 
 struct Walk {

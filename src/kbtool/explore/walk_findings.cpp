@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <set>
 
+#include "inference/solver.h"
 #include "kbtool/explore/same_consultations.h"
+#include "platform/machine.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -34,7 +39,7 @@ Position AskedAt(const KbCopy& kb, const std::string& name, std::int32_t askingR
   const RuleCopy* rule = RuleOf(kb, askingRule);
   if (!rule) return kb.GoalAt;
   for (const ClauseCopy& premise : rule->Premises)
-    if (premise.Name == name) return premise.Trace.NameAt;
+    if (premise.Name == name) return kb.TraceOf(premise).NameAt();
   return rule->At;
 }
 
@@ -125,7 +130,7 @@ std::set<std::int32_t> AddUnreachedResults(const KbCopy& kb, const Walk& walk, c
     if (reached) continue;
     Position at = rules.front()->At;
     for (const ClauseCopy& c : rules.front()->Conclusions)
-      if (c.Name == kb.Goal && c.Value == value) at = c.Trace.ValueAt;
+      if (c.Name == kb.Goal && c.Value == value) at = kb.TraceOf(c).ValueAt();
     Finding& f = findings.Add(at, Severity::Warning, "unreached-result",
                               "the result " + Quoted(kb.Goal + " = " + value) +
                                   " is never reached: no consultation fires a rule that concludes it");
@@ -214,8 +219,17 @@ void AddWalkFindings(const KbCopy& kb, const Walk& walk, WalkFindingKinds kinds,
   AddSameConsultations(kb, walk, findings);
 }
 
-void CheckByWalking(const KbCopy& kb, FileFindings& findings) {
-  AddWalkFindings(kb, WalkConsultations(CheckBounds), WalkFindingKinds::Faults, findings);
+Walk WalkForCheck() {
+  Walk walk = WalkConsultations(CheckBounds);
+  for (PathEnd& end : walk.Ends) std::vector<std::int32_t>().swap(end.Fired);  // what check never reads
+  // What the last path asserted, and what the walk freed in many small pieces, is not
+  // kept beside the copy that check takes next.
+  ResetConsultation();
+  TheMachine().ProgramHeap.GiveBackEmptyChunks();
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+  return walk;
 }
 
 WalkSummary SummaryOf(const Walk& walk) {

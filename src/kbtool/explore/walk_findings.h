@@ -19,9 +19,9 @@ enum class WalkFindingKinds : std::uint8_t {
 // says where the walk stopped.
 void AddWalkFindings(const KbCopy& kb, const Walk& walk, WalkFindingKinds kinds, FileFindings& findings);
 
-// check's part: walks the knowledge base that stands, Kb its copy, within a small bound
-// and adds the faults it finds.
-void CheckByWalking(const KbCopy& kb, FileFindings& findings);
+// check's part: walks the knowledge base that stands within a small bound; the faults
+// the walk shows are AddWalkFindings with WalkFindingKinds::Faults.
+Walk WalkForCheck();
 
 struct WalkSummary {
   std::size_t Paths = 0, Results = 0;
