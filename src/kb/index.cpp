@@ -196,7 +196,19 @@ struct Index {
 
   std::unordered_map<const NodeList*, ValueSet> Sets;
 
+  // The numbers of the names FindAttribute gave since the last rule was taken in, in that
+  // order, while they are few: the rule just read finds its clauses' names there.
+  static constexpr std::size_t RecentMax = 16;
+  std::uint32_t Recent[RecentMax] = {};
+  std::size_t RecentCount = 0;
+
+  void NoteFound(std::uint32_t number) {
+    if (RecentCount < RecentMax) Recent[RecentCount] = number;
+    ++RecentCount;
+  }
+
   void Forget() {
+    RecentCount = 0;
     Names.Release();
     NameSlots.Release();
     ConclusionOnly.clear();
@@ -216,25 +228,31 @@ struct Index {
     return attr ? attr->Name : ConclusionOnly.at(number);
   }
 
-  std::int64_t FindName(std::string_view name, std::uint64_t h) const {
+  // Name's number, or -1 when it has none; then Free is the empty slot where it would go.
+  std::int64_t FindName(std::string_view name, std::uint64_t h, NameSlot** free = nullptr) const {
     if (!NameSlots.Count) return -1;
     const auto tag = static_cast<std::uint32_t>(h >> 32);
     const std::size_t mask = NameSlots.Count - 1;
     for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
-      const NameSlot& slot = NameSlots.Slots[i];
-      if (slot.IsEmpty()) return -1;
+      NameSlot& slot = NameSlots.Slots[i];
+      if (slot.IsEmpty()) {
+        if (free) *free = &slot;
+        return -1;
+      }
       if (slot.Tag == tag && Holds(KeyOf(slot.NumberPlusOne - 1), name)) return slot.NumberPlusOne - 1;
     }
   }
 
-  std::uint32_t AddName(Attribute* attr, HeapText key, std::uint64_t h) {
+  // Free: the empty slot that FindName gave for this name, unless the table has grown since.
+  std::uint32_t AddName(Attribute* attr, HeapText key, std::uint64_t h, NameSlot* free = nullptr) {
     // A slot's place is taken from its tag, so that growing needs no name again.
+    const NameSlot* slots = NameSlots.Slots;
     NameSlots.MakeRoom([](const NameSlot& s) { return std::size_t{s.Tag}; });
     const auto number = static_cast<std::uint32_t>(Names.Size());
     const auto tag = static_cast<std::uint32_t>(h >> 32);
     Names.Push({attr, 0, 0});
     if (!attr) ConclusionOnly.emplace(number, key);
-    *NameSlots.FreePlace(tag) = {tag, number + 1};
+    *(free && NameSlots.Slots == slots ? free : NameSlots.FreePlace(tag)) = {tag, number + 1};
     ++NameSlots.Used;
     return number;
   }
@@ -272,14 +290,24 @@ struct Index {
     const auto position = static_cast<std::uint32_t>(Rules.Size() + 1);
     Rules.Push(rule);
     Links.Push({NoName, 0});
+    // The clause at Place (premises first) has its name's number among the recent ones
+    // when the reader has just found them all; each is checked against the clause.
+    const bool recent = RecentCount <= RecentMax &&
+                        RecentCount == static_cast<std::size_t>(rule->Premises.Count + rule->Conclusions.Count);
+    RecentCount = 0;
+    const auto numberOf = [&](const Clause* clause, std::size_t place) {
+      if (recent && Holds(KeyOf(Recent[place]), ViewOf(clause->AttrName))) return Recent[place];
+      return NameNumber(clause->AttrName);
+    };
     const ListNode* premise = rule->Premises.First();
-    FirstPremises.Push(premise ? NameNumber(static_cast<const Clause*>(premise)->AttrName) : NoName);
+    FirstPremises.Push(premise ? numberOf(static_cast<const Clause*>(premise), 0) : NoName);
     if (rule->Number != static_cast<std::int64_t>(position)) {
       OddPositions.emplace(rule, position);
       OddFirst.try_emplace(rule->Number, position);
     }
+    std::size_t place = static_cast<std::size_t>(rule->Premises.Count);
     ForEachClause(rule->Conclusions, [&](const Clause* conclusion) {
-      const std::uint32_t number = NameNumber(conclusion->AttrName);
+      const std::uint32_t number = numberOf(conclusion, place++);
       const std::uint32_t previous = Names[number].LastRule;
       if (previous == position) return;  // a second conclusion about the same name
       if (Links[position - 1].Name == NoName) Links[position - 1].Name = number;
@@ -346,10 +374,9 @@ struct Index {
   }
 };
 
-Index& TheIndex() {
-  static Index index;
-  return index;
-}
+// At namespace scope: a look-up costs no check that it has been constructed.
+Index TheOneIndex;
+Index& TheIndex() { return TheOneIndex; }
 
 }  // namespace
 
@@ -384,6 +411,25 @@ Attribute* AttributeNamed(std::string_view name) {
   Index& index = TheIndex();
   const std::int64_t number = index.FindName(name, HashOf(name));
   return number >= 0 ? index.Names[static_cast<std::size_t>(number)].Attr : nullptr;
+}
+
+Attribute* AttributeNamedOrMade(std::string_view name, Attribute* (*make)(std::string_view name)) {
+  Index& index = TheIndex();
+  const std::uint64_t h = HashOf(name);
+  NameSlot* free = nullptr;
+  const std::int64_t number = index.FindName(name, h, &free);
+  if (number >= 0) {
+    index.NoteFound(static_cast<std::uint32_t>(number));
+    Name& entry = index.Names[static_cast<std::size_t>(number)];
+    if (entry.Attr) return entry.Attr;
+    // Only a clause carried the name so far.
+    entry.Attr = make(name);
+    index.ConclusionOnly.erase(static_cast<std::uint32_t>(number));
+    return entry.Attr;
+  }
+  Attribute* made = make(name);
+  index.NoteFound(index.AddName(made, made->Name, h, free));
+  return made;
 }
 
 Rule* RuleConcluding(std::string_view name, Rule* start) {

@@ -51,6 +51,9 @@ void ForEachClause(const NodeList& clauses, Action action) {
 
 // The first attribute of AttributeList named Name; none when there is none.
 Attribute* AttributeNamed(std::string_view name);
+// The same, or when there is none, the attribute that Make creates (in front of
+// AttributeList, named Name), taken in as AttributeCreated takes it: one look-up for both.
+Attribute* AttributeNamedOrMade(std::string_view name, Attribute* (*make)(std::string_view name));
 // The first rule from Start onwards (in RuleList order) with a conclusion about Name.
 // From the first rule, or from the one after a rule that concludes Name, it takes
 // constant time; from anywhere else, a step for each rule concluding Name before Start.

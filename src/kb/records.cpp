@@ -122,13 +122,13 @@ void Attribute::Done(std::uint8_t release) {
 }
 
 Attribute* FindAttribute(const Text& name, bool create) {
-  if (Attribute* a = kb_index::AttributeNamed(name.View())) return a;
-  if (!create) return nullptr;
-  auto* a = new Attribute;
-  a->Init(name);
-  AttributeList.Insert(a);
-  kb_index::AttributeCreated(a);
-  return a;
+  if (!create) return kb_index::AttributeNamed(name.View());
+  return kb_index::AttributeNamedOrMade(name.View(), [](std::string_view named) {
+    auto* a = new Attribute;
+    a->Init(Text(named));
+    AttributeList.Insert(a);
+    return static_cast<Attribute*>(a);
+  });
 }
 
 TextItem* HasValue(const Text& name, const Text& value) {

@@ -1,9 +1,10 @@
 // The program heap (declared in machine.h). A block of up to SmallBlockMax bytes is a slot
 // of a chunk that serves blocks of that one size, packed without headers: what a
-// knowledge base of a million rules holds costs the bytes its records ask for. Each chunk
-// keeps a bit a slot (in use or free), so that a release of a foreign pointer, of a block
-// with another size, or of a block given back already is caught, at a cost that does not
-// grow with the heap. Under AddressSanitizer every slot is followed by a poisoned red
+// knowledge base of a million rules holds costs the bytes its records ask for. A chunk
+// hands out its slots in order until a block comes back; below that mark it keeps a bit a
+// slot given back, so that a release of a foreign pointer, of a block with another size,
+// or of a block given back already is caught, at a cost that does not grow with the heap,
+// and a block from a fresh slot touches no bit. Under AddressSanitizer every slot is followed by a poisoned red
 // zone and a free slot is poisoned whole, so overruns and uses after release are still
 // reported.
 #include <sys/mman.h>
@@ -94,10 +95,12 @@ struct Heap::Parts {
   struct Chunk {
     std::uint8_t* Base;
     std::uint32_t Size, Stride, Slots, Used = 0;
+    std::uint32_t Fresh = 0;      // the slots from here on have never been given
+    std::uint32_t FreeBelow = 0;  // the slots before Fresh given back
     std::uint64_t Reciprocal;  // 2^32 / Stride, rounded up: Offset / Stride without a division
-    std::uint32_t Hint = 0;    // no free slot lies in a bitmap word before this one
+    std::uint32_t Hint = 0;    // no slot given back lies in a bitmap word before this one
     bool Partial = false;      // listed among its size's chunks with a free slot
-    std::vector<std::uint64_t> InUse;  // a bit a slot; the bits past the last slot are set
+    std::vector<std::uint64_t> GivenBack;  // a bit a slot before Fresh: set while it is free
   };
 
   // For each block size, the chunks with a free slot; the last one serves next, and
@@ -213,8 +216,7 @@ struct Heap::Parts {
     c->Stride = static_cast<std::uint32_t>(StrideOf(size));
     c->Slots = static_cast<std::uint32_t>(ChunkBytes / c->Stride);
     c->Reciprocal = ((std::uint64_t{1} << 32) + c->Stride - 1) / c->Stride;
-    c->InUse.assign((c->Slots + 63) / 64, 0);
-    if (c->Slots % 64) c->InUse.back() = ~std::uint64_t{0} << (c->Slots % 64);
+    c->GivenBack.assign((c->Slots + 63) / 64, 0);
     Chunks.push_back(c);
     table[(reinterpret_cast<std::uintptr_t>(memory) >> ChunkShift) & (ChunksPerWindow - 1)] = c;
     return c;
@@ -233,20 +235,29 @@ struct Heap::Parts {
     return Serving[size] = room.back();
   }
 
+  // The lowest slot given back to C (which has one).
+  [[gnu::noinline]] static std::uint32_t TakeGivenBack(Chunk* c) {
+    while (c->GivenBack[c->Hint] == 0) ++c->Hint;
+    std::uint64_t& word = c->GivenBack[c->Hint];
+    const std::uint32_t slot = c->Hint * 64 + static_cast<std::uint32_t>(std::countr_zero(word));
+    word &= word - 1;
+    --c->FreeBelow;
+    return slot;
+  }
+
+  // C has given its last free slot: its size is served by another chunk.
+  [[gnu::noinline]] void Filled(Chunk* c) {
+    c->Partial = false;
+    std::vector<Chunk*>& room = WithRoom[c->Size];
+    room.pop_back();
+    Serving[c->Size] = room.empty() ? nullptr : room.back();
+  }
+
   void* TakeSlot(std::size_t size) {
     Chunk* c = Serving[size];
     if (!c && !(c = ChunkWithRoom(size))) return nullptr;
-    while (c->InUse[c->Hint] == ~std::uint64_t{0}) ++c->Hint;
-    std::uint64_t& word = c->InUse[c->Hint];
-    const int bit = std::countr_one(word);
-    word |= std::uint64_t{1} << bit;
-    const std::uint32_t slot = c->Hint * 64 + static_cast<std::uint32_t>(bit);
-    if (++c->Used == c->Slots) {
-      c->Partial = false;
-      std::vector<Chunk*>& room = WithRoom[size];
-      room.pop_back();
-      Serving[size] = room.empty() ? nullptr : room.back();
-    }
+    const std::uint32_t slot = c->FreeBelow == 0 ? c->Fresh++ : TakeGivenBack(c);
+    if (++c->Used == c->Slots) Filled(c);
     std::uint8_t* block = c->Base + std::size_t{slot} * c->Stride;
     Unpoison(block, size);
     return block;
@@ -258,12 +269,13 @@ struct Heap::Parts {
     if (!c) return false;
     const std::uint32_t offset = static_cast<std::uint32_t>(static_cast<std::uint8_t*>(block) - c->Base);
     const auto slot = static_cast<std::uint32_t>((offset * c->Reciprocal) >> 32);
-    if (std::uint64_t{slot} * c->Stride != offset || slot >= c->Slots) Foreign();
-    std::uint64_t& word = c->InUse[slot / 64];
+    if (std::uint64_t{slot} * c->Stride != offset || slot >= c->Fresh) Foreign();
+    std::uint64_t& word = c->GivenBack[slot / 64];
     const std::uint64_t mask = std::uint64_t{1} << (slot % 64);
-    if (!(word & mask)) Foreign();  // free already
+    if (word & mask) Foreign();  // free already
     if (c->Size != size) throw std::logic_error("heap: block released with a wrong size");
-    word &= ~mask;
+    word |= mask;
+    ++c->FreeBelow;
     if (slot / 64 < c->Hint) c->Hint = slot / 64;
     if (c->Used-- == c->Slots) {
       c->Partial = true;

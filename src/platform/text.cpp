@@ -42,9 +42,9 @@ int Text::Find(char c) const {
   return p ? static_cast<int>(static_cast<const char*>(p) - Chars) : -1;
 }
 
-Text& Text::operator+=(const Text& t) {
-  int n = std::min(t.Len + 0, MaxLength - Len);
-  CopyChars(Chars + Len, t.Chars, static_cast<std::size_t>(n));
+Text& Text::Append(std::string_view s) {
+  const int n = static_cast<int>(std::min<std::size_t>(s.size(), static_cast<std::size_t>(MaxLength - Len)));
+  CopyChars(Chars + Len, s.data(), static_cast<std::size_t>(n));
   Len = static_cast<std::uint8_t>(Len + n);
   return *this;
 }

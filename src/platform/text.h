@@ -38,7 +38,9 @@ class Text {
   // Position (from 0) of the first c, or -1.
   int Find(char c) const;
 
-  Text& operator+=(const Text& t);
+  Text& operator+=(const Text& t) { return Append(t.View()); }
+  // Adds the characters of S, as far as they fit.
+  Text& Append(std::string_view s);
   Text& operator+=(char c) {
     if (Len < MaxLength) Chars[Len++] = c;
     return *this;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -20,8 +21,10 @@ std::string Failure;  // the system's reason for the last open or read that fail
 
 void Refused() { Failure = std::strerror(errno); }
 
-std::size_t ReadSome(int fd, std::uint8_t* to, std::size_t size) {
-  DosFileRead();
+// The host reads a file in chunks of up to this size (a file shorter than that in one).
+constexpr std::size_t AheadBytes = std::size_t{1} << 20;
+
+std::size_t ReadHost(int fd, std::uint8_t* to, std::size_t size) {
   for (;;) {
     ssize_t n = ::read(fd, to, size);
     if (n >= 0) return static_cast<std::size_t>(n);
@@ -32,15 +35,41 @@ std::size_t ReadSome(int fd, std::uint8_t* to, std::size_t size) {
   }
 }
 
+// The next bytes of the file, at most Size of them, from the read-ahead: a read of the
+// program's, at which the break key is noticed. The reads begin small, so that a file
+// changed while it loads is read as it is now from its second buffer on, as without them.
+std::size_t ReadSome(TextFile& f, std::uint8_t* to, std::size_t size) {
+  DosFileRead();
+  if (f.AheadAt == f.AheadFilled) {
+    f.AheadAt = 0;
+    f.AheadFilled = ReadHost(f.Handle, f.Ahead.get(), f.NextRead);
+    f.NextRead = std::min(f.NextRead * 2, f.AheadSize);
+  }
+  const std::size_t n = std::min(size, f.AheadFilled - f.AheadAt);
+  std::memcpy(to, f.Ahead.get() + f.AheadAt, n);
+  f.AheadAt += n;
+  return n;
+}
+
 // The first byte from P up to End that is not ASCII or is character 26; End if none.
 const std::uint8_t* EndOfAscii(const std::uint8_t* p, const std::uint8_t* end) {
   // Eight bytes at a time while none of them has its top bit set or is 26.
   constexpr std::uint64_t Ones = 0x0101010101010101ull, Tops = 0x8080808080808080ull;
+  const auto plain = [](std::uint64_t w) {
+    const std::uint64_t x = w ^ (Ones * EndOfFileChar);  // a zero byte where w has a 26
+    return ((w | ((x - Ones) & ~x)) & Tops) == 0;
+  };
+  // Thirty-two bytes a step through a long file, then eight.
+  while (end - p >= 32) {
+    std::uint64_t w[4];
+    std::memcpy(w, p, 32);
+    if (!(plain(w[0]) & plain(w[1]) & plain(w[2]) & plain(w[3]))) break;
+    p += 32;
+  }
   while (end - p >= 8) {
     std::uint64_t w;
     std::memcpy(&w, p, 8);
-    const std::uint64_t x = w ^ (Ones * EndOfFileChar);  // a zero byte where w has a 26
-    if ((w & Tops) || ((x - Ones) & ~x & Tops)) break;
+    if (!plain(w)) break;
     p += 8;
   }
   while (p < end && *p < 0x80 && *p != EndOfFileChar) ++p;
@@ -62,15 +91,15 @@ std::size_t SkipPrintableAscii(const std::uint8_t* buffer, std::size_t at, std::
 
 // True when the whole file, up to character 26 where there is one, is valid UTF-8 and
 // holds at least one non-ASCII character.
-bool HoldsUtf8(int fd) {
-  constexpr std::size_t ChunkSize = 64 << 10;
-  std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[ChunkSize + 4]);
+bool HoldsUtf8(TextFile& f) {
+  std::uint8_t* chunk = f.Ahead.get();
   std::size_t carried = 0;  // bytes of a sequence that the next read may complete (at most 3)
   bool nonAscii = false;
   for (;;) {
-    std::size_t n = ReadSome(fd, chunk.get() + carried, ChunkSize);
+    DosFileRead();
+    std::size_t n = ReadHost(f.Handle, chunk + carried, f.AheadSize - carried);
     if (n == 0) break;
-    const std::uint8_t* p = chunk.get();
+    const std::uint8_t* p = chunk;
     const std::uint8_t* end = p + carried + n;
     for (;;) {
       p = EndOfAscii(p, end);
@@ -86,7 +115,7 @@ bool HoldsUtf8(int fd) {
       p += len;
     }
     carried = static_cast<std::size_t>(end - p);
-    std::memmove(chunk.get(), p, carried);
+    std::memmove(chunk, p, carried);
   }
   return carried == 0 && nonAscii;
 }
@@ -114,7 +143,7 @@ std::size_t SizeOf(TextFile& f) { return f.Buffer ? f.BufferSize : sizeof f.Smal
       DosFileLinesBegin();
     }
     f.Position = 0;
-    f.Filled = ReadSome(f.Handle, BufferOf(f), SizeOf(f));
+    f.Filled = ReadSome(f, BufferOf(f), SizeOf(f));
     if (f.Filled == 0) {
       f.AtEnd = true;
       return -1;
@@ -195,8 +224,12 @@ bool OpenTextFile(TextFile& f, std::string_view name) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   f.Handle = fd;
-  f.DecodeUtf8 = HoldsUtf8(fd);
+  // Room for a short file whole, and for a sequence that a chunk's end cuts.
+  f.AheadSize = std::min<std::size_t>(AheadBytes, static_cast<std::size_t>(st.st_size) + 1) + 4;
+  f.Ahead.reset(new std::uint8_t[f.AheadSize]);
+  f.DecodeUtf8 = HoldsUtf8(f);
   ::lseek(fd, 0, SEEK_SET);  // HoldsUtf8 has read ahead: lines start from the beginning
+  f.NextRead = std::min<std::size_t>(4096, f.AheadSize);
   return true;
 }
 
@@ -272,6 +305,8 @@ void CloseTextFile(TextFile& f) {
   if (f.Handle >= 0) ::close(f.Handle);
   f.Handle = -1;
   f.Buffer = nullptr;
+  f.Ahead.reset();
+  f.AheadSize = f.AheadAt = f.AheadFilled = f.NextRead = 0;
 }
 
 std::string TextFileFailure() { return Failure; }

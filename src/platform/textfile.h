@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,10 @@ struct TextFile {
   char32_t StoodIn[Text::MaxLength] = {};
   bool AnyStoodIn = false;
   std::uint8_t Small[128];
+  // The host's read-ahead behind the program's buffer: the file comes in reads that grow
+  // from 4 KB to AheadSize, and the program's buffer is filled from them.
+  std::unique_ptr<std::uint8_t[]> Ahead;
+  std::size_t AheadSize = 0, AheadAt = 0, AheadFilled = 0, NextRead = 0;
 };
 
 // Opens the file named in the host's own bytes, however many. False when it cannot be

@@ -102,6 +102,19 @@ void NextToken(RuleScanner& scanner) {
   if (LoadListener* listener = CurrentLoadListener()) TellTokenTaken(*listener, scanner);
 }
 
+bool TakeWord(RuleScanner& scanner, std::string_view& word) {
+  if (CurrentLoadListener()) return false;
+  const Text& line = scanner.Line;
+  int at = scanner.Taken;
+  while (at < line.Length() && line[at] == Blank) ++at;
+  scanner.Taken = at;  // NextToken passes over the blanks all the same
+  if (at == line.Length() || line[at] == CommentMark || SingleCharTokens.Contains(line[at])) return false;
+  const std::string_view rest(line.Data() + at, static_cast<std::size_t>(line.Length() - at));
+  word = rest.substr(0, static_cast<std::size_t>(TokenLength(rest)));
+  scanner.Taken = at + static_cast<int>(word.size());
+  return true;
+}
+
 std::vector<std::string_view> ScanLineTokens(std::string_view line, bool& inComment) {
   std::vector<std::string_view> tokens;
   std::size_t at = 0;
@@ -159,11 +172,11 @@ void StripLeadingBlanks(Text& text) {
   if (n > 0) text.Delete(n);
 }
 
-bool IsKeyword(const Text& token, std::string_view lowerCase) {
-  if (static_cast<std::size_t>(token.Length()) != lowerCase.size()) return false;
-  for (int i = 0; i < token.Length(); ++i) {
+bool IsKeyword(std::string_view token, std::string_view lowerCase) {
+  if (token.size() != lowerCase.size()) return false;
+  for (std::size_t i = 0; i < token.size(); ++i) {
     const char c = token[i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != lowerCase[static_cast<std::size_t>(i)]) return false;
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != lowerCase[i]) return false;
   }
   return true;
 }

@@ -70,6 +70,10 @@ std::int32_t ColumnInLine(const RuleScanner& scanner, int position);
 void KeepRestOfLine(RuleScanner& scanner);
 // Makes the next token of the file the current Token.
 void NextToken(RuleScanner& scanner);
+// Takes the next token, as NextToken would, when it is a word on the current line and no
+// listener hears the tokens: Word views it in Line, and Token stays as it was. Otherwise
+// takes nothing and returns false.
+bool TakeWord(RuleScanner& scanner, std::string_view& word);
 // Returns when Token begins with Wanted; otherwise records the failure, reports the
 // parsing error, waits for a key and ends the program with exit code 1.
 void Expect(RuleScanner& scanner, char wanted);
@@ -81,4 +85,5 @@ void StripLeadingBlanks(Text& text);
 // A copy with A to Z made lower case; every other character unchanged.
 Text LowerCaseCopy(const Text& text);
 // Whether LowerCaseCopy(Token) would be LowerCase.
-bool IsKeyword(const Text& token, std::string_view lowerCase);
+bool IsKeyword(std::string_view token, std::string_view lowerCase);
+inline bool IsKeyword(const Text& token, std::string_view lowerCase) { return IsKeyword(token.View(), lowerCase); }

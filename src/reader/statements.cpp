@@ -13,31 +13,42 @@ bool IsSingleCharToken(const Text& token) {
   return token.Length() == 1 && SingleCharTokens.Contains(token[0]);
 }
 
-// Adds Token to Collected, one blank between tokens; beyond 255 characters the rest
-// is dropped.
-void AddToken(Text& collected, const Text& token) {
+// Adds Word to Collected, one blank between words; beyond 255 characters the rest is
+// dropped.
+void AddWord(Text& collected, std::string_view word) {
   if (!collected.IsEmpty()) collected += Blank;
-  collected += token;
+  collected.Append(word);
 }
 
-// The words up to the next single-character token (or the end of input).
+// The words from the next token on up to the next single-character token, which is then
+// the current Token (or up to the end of input).
 Text CollectName(RuleScanner& scanner) {
   Text name;
-  while (!scanner.Token.IsEmpty() && !IsSingleCharToken(scanner.Token)) {
-    AddToken(name, scanner.Token);
+  for (;;) {
+    for (std::string_view word; TakeWord(scanner, word);) AddWord(name, word);
     NextToken(scanner);
+    if (scanner.Token.IsEmpty() || IsSingleCharToken(scanner.Token)) return name;
+    AddWord(name, scanner.Token.View());
   }
-  return name;
 }
 
-// The tokens up to "&" or Terminator ("then" or "."), joined by single blanks.
+// The tokens from the next one on up to "&" or Terminator ("then" or "."), which is then
+// the current Token, joined by single blanks.
 Text CollectValue(RuleScanner& scanner, const Text& terminator) {
   Text value;
-  while (!scanner.Token.IsEmpty() && !(scanner.Token == "&") && !IsKeyword(scanner.Token, terminator.View())) {
-    AddToken(value, scanner.Token);
+  for (;;) {
+    std::string_view word;
+    while (TakeWord(scanner, word)) {
+      if (IsKeyword(word, terminator.View())) {
+        scanner.Token.Assign(word);
+        return value;
+      }
+      AddWord(value, word);
+    }
     NextToken(scanner);
+    if (scanner.Token.IsEmpty() || scanner.Token == "&" || IsKeyword(scanner.Token, terminator.View())) return value;
+    AddWord(value, scanner.Token.View());
   }
-  return value;
 }
 
 void AddLegalValue(Attribute& attribute, const Text& value) {
@@ -59,7 +70,6 @@ void ExpectMore(RuleScanner& scanner, char wanted) {
 Attribute* ReadAttributeHeading(RuleScanner& scanner, Text& name) {
   NextToken(scanner);
   Expect(scanner, '(');
-  NextToken(scanner);
   name = CollectName(scanner);
   Expect(scanner, ')');
   Attribute* attribute = FindAttribute(name, true);
@@ -83,11 +93,9 @@ void ParseClauseList(RuleScanner& scanner, NodeList& list, const Text& terminato
                      bool isConclusion) {
   list.Init();
   do {
-    NextToken(scanner);
     Text name = CollectName(scanner);
     kb_index::WillFind(name.View());  // while the value is read
     Expect(scanner, '=');
-    NextToken(scanner);
     Text value = CollectValue(scanner, terminator);
     ExpectMore(scanner, '.');  // a rule always ends with "."
     RecordClause(list, name, value, isConclusion);
@@ -113,7 +121,7 @@ void ParsePrompt(RuleScanner& scanner) {
   NextToken(scanner);
   Text prompt;
   while (!scanner.Token.IsEmpty() && !(scanner.Token == "?")) {
-    AddToken(prompt, scanner.Token);
+    AddWord(prompt, scanner.Token.View());
     NextToken(scanner);
   }
   ExpectMore(scanner, '?');
@@ -130,7 +138,6 @@ void ParseAnswers(RuleScanner& scanner) {
   kb_index::LegalValuesEmptied(attribute->LegalValues);
   attribute->Listed = 1;
   do {
-    NextToken(scanner);
     Text value = CollectValue(scanner, ".");
     ExpectMore(scanner, '.');
     AddLegalValue(*attribute, value);

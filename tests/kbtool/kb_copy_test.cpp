@@ -10,8 +10,10 @@
 
 namespace {
 
+// A file of the test's own: ctest runs the tests of this file side by side.
 std::string RuleFile(const char* content) {
-  const std::string path = testing::TempDir() + "kb_copy.rules";
+  const std::string path =
+      testing::TempDir() + "kb_copy_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".rules";
   std::FILE* f = std::fopen(path.c_str(), "wb");
   std::fputs(content, f);
   std::fclose(f);
