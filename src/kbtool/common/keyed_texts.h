@@ -17,11 +17,14 @@ class KeyedTexts {
   std::size_t size() const { return Keys.size(); }
 
  private:
+  // The hash is kept where the number's record leaves room: a probe that passes over a
+  // key reads no text, and growing hashes nothing again.
   struct Key {
     int Number = 0;
+    std::uint32_t Hash = 0;
     std::string_view Text;
   };
-  static std::size_t HashOf(int number, std::string_view text);
+  static std::uint32_t HashOf(int number, std::string_view text);
   void Grow();
 
   Table<Key> Keys;
