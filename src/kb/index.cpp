@@ -335,13 +335,17 @@ struct Index {
   void TakeAttribute(Attribute* a) {
     const std::string_view name = ViewOf(a->Name);
     const std::uint64_t h = HashOf(name);
-    const std::int64_t found = FindName(name, h);
-    if (found >= 0) {
-      Names[static_cast<std::size_t>(found)].Attr = a;  // in front of any other of its name
-      ConclusionOnly.erase(static_cast<std::uint32_t>(found));
-    } else {
-      AddName(a, a->Name, h);
-    }
+    TakeAttribute(a, h, FindName(name, h));
+  }
+
+  // Takes in A, whose name has hash H, as FindName found it (Found, or Free where it
+  // would go); gives its name's number.
+  std::uint32_t TakeAttribute(Attribute* a, std::uint64_t h, std::int64_t found, NameSlot* free = nullptr) {
+    if (found < 0) return AddName(a, a->Name, h, free);
+    const auto number = static_cast<std::uint32_t>(found);
+    Names[number].Attr = a;  // in front of any other of its name
+    ConclusionOnly.erase(number);
+    return number;
   }
 
   void ValueAdded(const NodeList& list, TextItem* item, bool inFront, bool ofValues) {
@@ -419,16 +423,14 @@ Attribute* AttributeNamedOrMade(std::string_view name, Attribute* (*make)(std::s
   NameSlot* free = nullptr;
   const std::int64_t number = index.FindName(name, h, &free);
   if (number >= 0) {
-    index.NoteFound(static_cast<std::uint32_t>(number));
-    Name& entry = index.Names[static_cast<std::size_t>(number)];
-    if (entry.Attr) return entry.Attr;
-    // Only a clause carried the name so far.
-    entry.Attr = make(name);
-    index.ConclusionOnly.erase(static_cast<std::uint32_t>(number));
-    return entry.Attr;
+    if (Attribute* found = index.Names[static_cast<std::size_t>(number)].Attr) {
+      index.NoteFound(static_cast<std::uint32_t>(number));
+      return found;
+    }
   }
+  // A new name, or one that only a clause carried so far.
   Attribute* made = make(name);
-  index.NoteFound(index.AddName(made, made->Name, h, free));
+  index.NoteFound(index.TakeAttribute(made, h, number, free));
   return made;
 }
 

@@ -4,9 +4,9 @@
 // hands out its slots in order until a block comes back; below that mark it keeps a bit a
 // slot given back, so that a release of a foreign pointer, of a block with another size,
 // or of a block given back already is caught, at a cost that does not grow with the heap,
-// and a block from a fresh slot touches no bit. Under AddressSanitizer every slot is followed by a poisoned red
-// zone and a free slot is poisoned whole, so overruns and uses after release are still
-// reported.
+// and a block from a fresh slot touches no bit. Under AddressSanitizer every slot is
+// followed by a poisoned red zone and a free slot is poisoned whole, so overruns and uses
+// after release are still reported.
 #include <sys/mman.h>
 #include <unistd.h>
 
