@@ -26,7 +26,7 @@ Question QuestionFor(const Text& name, std::int32_t askingRule) {
 
 }  // namespace
 
-Consultation ConsultByValue(const AnswerSource& source) {
+Consultation ConsultByValue(const AnswerSource& source, FailedTries kept) {
   ResetConsultation();
   Consultation c;
   SetAsker([&](const Text& name, std::int32_t askingRule) {
@@ -40,9 +40,8 @@ Consultation ConsultByValue(const AnswerSource& source) {
   SetRuleFailedListener([&](const Rule& rule, const Clause& premise) {
     int index = 0;
     for (ListNode* n = rule.Premises.First(); n != &premise; n = rule.Premises.Next(n)) ++index;
-    const Attribute* attr = FindAttribute(premise.GetAttrName(), false);
-    c.Failed.push_back(
-        {rule.Number, index, attr ? TextsOf(attr->Values) : std::vector<std::string>{}});
+    const Attribute* attr = kept == FailedTries::WithValuesThen ? FindAttribute(premise.GetAttrName(), false) : nullptr;
+    c.Failed.push_back({rule.Number, index, attr ? TextsOf(attr->Values) : std::vector<std::string>{}});
   });
   try {
     Solve(GoalName, 0);

@@ -40,9 +40,13 @@ struct Consultation {
 // The answer to a question, or none.
 using AnswerSource = std::function<std::optional<std::string>(const Question&)>;
 
+// What a consultation keeps of each rule that did not fire: the premise it failed on, and
+// what that premise's attribute held then, which a walk of many consultations never reads.
+enum class FailedTries { WithValuesThen, PremisesOnly };
+
 // Empties the last consultation and consults the goal, answers coming from Source. The
 // knowledge base holds this consultation's values and fired rules until the next.
-Consultation ConsultByValue(const AnswerSource& source);
+Consultation ConsultByValue(const AnswerSource& source, FailedTries kept = FailedTries::WithValuesThen);
 
 // The line of each rule's "if", heard while the knowledge base loads.
 class RuleLines : public LoadListener {

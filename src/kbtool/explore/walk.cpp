@@ -65,7 +65,7 @@ class Walker {
       Questions.push_back(node);
       Answers.push_back(0);
       return attribute.Menu.front();
-    });
+    }, FailedTries::PremisesOnly);
     const std::int32_t end = typedStop >= 0 ? typedStop : NewNode(-1, 0);
     W.Nodes[end].End = static_cast<std::int32_t>(W.Ends.size());
     W.Ends.push_back({.Node = end,
