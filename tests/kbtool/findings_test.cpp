@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,60 @@ TEST(Findings, ManySubjectsOfOneFindingTakeAFewTimesTheirSize) {
   EXPECT_LE(findings.Texts.Bytes(), most);
   EXPECT_EQ(f.Message(), "many");
   EXPECT_EQ(f.About(), wanted);
+}
+
+}  // namespace
+
+namespace {
+
+// Checks run side by side leave what they found as running them in turn would: each
+// check's findings in its order, and the checks' in the order they were given.
+TEST(Findings, ChecksSideBySideLeaveTheirFindingsInTheOrderOfTheChecks) {
+  FileFindings findings{.File = "x.rules"};
+  findings.Add({1, 1}, Severity::Warning, "a", "before");
+  std::vector<std::string> wanted{"before / "};
+  const auto check = [](int n, int count) {
+    return [n, count](FileFindings& found) {
+      for (int i = 0; i < count; ++i) {
+        const std::string message = std::to_string(n) + "." + std::to_string(i);
+        found.Add({i + 1, n}, Severity::Warning, "c", message, {"r " + std::to_string(n)}).AddNote({i, 1}, message);
+      }
+    };
+  };
+  const int counts[] = {3, 0, 5000, 1, 20, 7, 0, 2};
+  for (int n = 0; n < 8; ++n)
+    for (int i = 0; i < counts[n]; ++i) wanted.push_back(std::to_string(n) + "." + std::to_string(i) + " / r " + std::to_string(n) + "\n");
+  RunChecks(findings, {check(0, 3), check(1, 0), check(2, 5000), check(3, 1), check(4, 20), check(5, 7), check(6, 0),
+                       check(7, 2)});
+  std::vector<std::string> got;
+  for (const Finding& f : findings.Found) {
+    got.push_back(f.Message() + " / " + f.About());
+    if (f.Code == "c") EXPECT_EQ(f.Notes().front().Message, f.Message());
+  }
+  EXPECT_EQ(got, wanted);
+}
+
+// Running out of memory in a check ends check as it would on one thread: main reports it.
+TEST(Findings, ACheckThatRunsOutOfMemoryThrowsWhereTheChecksWereRun) {
+  FileFindings findings;
+  const auto fine = [](FileFindings& found) { found.Add({1, 1}, Severity::Warning, "a", "fine"); };
+  EXPECT_THROW(RunChecks(findings, {fine, [](FileFindings&) { throw std::bad_alloc(); }, fine}), std::bad_alloc);
+}
+
+// Findings printed in pieces side by side come out as one after another would print them,
+// across the pieces' ends, notes right after their findings.
+TEST(Findings, PrintedInPiecesAsOneAfterTheOther) {
+  FileFindings findings{.File = "x.rules"};
+  std::string wanted;
+  for (int i = 1; i <= 40000; ++i) {
+    const std::string n = std::to_string(i);
+    Finding& f = findings.Add({i, 2}, Severity::Warning, "w", "finding " + n);
+    wanted += "x.rules:" + n + ":2: warning: finding " + n + " [w]\n";
+    if (i % 4095 != 0) continue;
+    f.AddNote({i, 1}, "note " + n);
+    wanted += "x.rules:" + n + ":1: note: note " + n + " [w]\n";
+  }
+  EXPECT_EQ(Printed(findings, {.Quote = false}), wanted);
 }
 
 }  // namespace

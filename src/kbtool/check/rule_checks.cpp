@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace std::string_view_literals;
+
 std::string RuleName(const RuleCopy& r) { return "rule " + std::to_string(r.Number); }
 
 std::string_view NumberText(std::int32_t n, char (&digits)[12]) {
@@ -34,8 +36,8 @@ constexpr Wording UnreachedRule{
     .Message =
         [](std::string& out, Facts facts) {
           const std::string_view number = facts.Next(), goal = facts.Next();
-          AppendQuoted(out.append("rule ").append(number).append(" is never tried: the goal "), goal);
-          AppendQuoted(out.append(" does not depend on "), facts.Next());
+          AppendQuoted(out.append("rule "sv).append(number).append(" is never tried: the goal "sv), goal);
+          AppendQuoted(out.append(" does not depend on "sv), facts.Next());
         },
     .About =
         [](std::string& out, Facts facts) {
@@ -51,10 +53,10 @@ constexpr Wording UnconcludedValue{
     .Message =
         [](std::string& out, Facts facts) {
           const std::string_view name = facts.Next(), value = facts.Next(), number = facts.Next();
-          AppendCp437ToUtf8(out.append("no rule concludes \""), name);
-          AppendCp437ToUtf8(out.append(" = "), value);
-          out.append("\": rule ").append(number).append(" can hold only if ");
-          AppendQuoted(out, name).append(" is asked").append(facts.Next());
+          AppendCp437ToUtf8(out.append("no rule concludes \""sv), name);
+          AppendCp437ToUtf8(out.append(" = "sv), value);
+          out.append("\": rule "sv).append(number).append(" can hold only if "sv);
+          AppendQuoted(out, name).append(" is asked"sv).append(facts.Next());
         },
     .About =
         [](std::string& out, Facts facts) {
@@ -142,13 +144,14 @@ void CheckAsked(const KbCopy& kb, const Reach& reach, const std::vector<Position
 
 void CheckReach(const KbCopy& kb, const Reach& reach, const std::vector<bool>& fillerRules, FileFindings& findings) {
   if (kb.GoalAttribute < 0) return;
+  std::vector<std::string_view> facts;
   for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
     if (reach.Rules[i] || fillerRules[i]) continue;
     const RuleCopy& r = kb.Rules[i];
     char number[12];
-    Finding& f = findings.Add(r.At, Severity::Warning, "unreached-rule", UnreachedRule,
-                              {NumberText(r.Number, number), kb.Goal});
-    for (const ClauseCopy& c : r.Conclusions) findings.AddAbout(f, c.Name);
+    facts.assign({NumberText(r.Number, number), kb.Goal});
+    for (const ClauseCopy& c : r.Conclusions) facts.push_back(c.Name);
+    findings.Add(r.At, Severity::Warning, "unreached-rule", UnreachedRule, facts);
   }
   std::optional<SimilarSpellings> named;  // the names of the rules, for the first unused prompt
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
@@ -259,7 +262,10 @@ void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
   // The values the rules conclude for an attribute: what a value no rule gives may have
   // meant. Gathered once an attribute.
   std::unordered_map<int, SimilarSpellings> gathered;
+  int lastAttribute = -1;  // the premises of neighbouring rules are often of one attribute
+  const SimilarSpellings* last = nullptr;
   const auto concludedValues = [&](int attribute) -> const SimilarSpellings& {
+    if (attribute == lastAttribute) return *last;
     auto it = gathered.find(attribute);
     if (it == gathered.end()) {
       std::vector<std::string> values;
@@ -268,6 +274,7 @@ void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
           if (c.Attribute == attribute) values.push_back(c.Value);
       it = gathered.emplace(attribute, SimilarSpellings(std::move(values))).first;
     }
+    lastAttribute = attribute, last = &it->second;
     return it->second;
   };
   for (const RuleCopy& r : kb.Rules) {
@@ -316,15 +323,17 @@ void CheckCycles(const KbCopy& kb, FileFindings& findings) {
 void CheckRules(const KbCopy& kb, FileFindings& findings) {
   const Reach reach = WalkFromGoal(kb);
   const std::vector<Position> first = FirstMentions(kb);
-  CheckGoal(kb, findings);
-  CheckAsked(kb, reach, first, findings);
   const std::vector<bool> fillerRules = MenuFillerRules(kb, reach);
-  CheckReach(kb, reach, fillerRules, findings);
-  CheckSpellings(kb, first, findings);
-  CheckUnconcludedValues(kb, findings);
-  CheckSwallowedStatements(kb, findings);
-  CheckShadowedRules(kb, findings);
-  CheckRuleConflicts(kb, findings);
-  CheckCycles(kb, findings);
-  CheckAnswers(kb, fillerRules, findings);
+  RunChecks(findings, {
+                          [&](FileFindings& found) { CheckGoal(kb, found); },
+                          [&](FileFindings& found) { CheckAsked(kb, reach, first, found); },
+                          [&](FileFindings& found) { CheckReach(kb, reach, fillerRules, found); },
+                          [&](FileFindings& found) { CheckSpellings(kb, first, found); },
+                          [&](FileFindings& found) { CheckUnconcludedValues(kb, found); },
+                          [&](FileFindings& found) { CheckSwallowedStatements(kb, found); },
+                          [&](FileFindings& found) { CheckShadowedRules(kb, found); },
+                          [&](FileFindings& found) { CheckRuleConflicts(kb, found); },
+                          [&](FileFindings& found) { CheckCycles(kb, found); },
+                          [&](FileFindings& found) { CheckAnswers(kb, fillerRules, found); },
+                      });
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "kbtool/common/json_writer.h"
+#include "kbtool/common/side_by_side.h"
 #include "platform/cp437.h"
 #include "version.h"
 
@@ -84,8 +85,8 @@ void AppendQuote(const FileFindings& findings, Position at, const PrintStyle& st
   out += '\n';
 }
 
-void AppendOne(const FileFindings& findings, Position at, Severity level, std::string_view code,
-               std::string_view message, const PrintStyle& style, std::string& out) {
+// A finding's text up to its message.
+void AppendHead(const FileFindings& findings, Position at, Severity level, const PrintStyle& style, std::string& out) {
   if (style.Colour) {
     AppendLocation(out += Bold, findings.File, at);
     out.append(":"sv).append(Plain).append(" "sv).append(SeverityColour(level));
@@ -94,8 +95,22 @@ void AppendOne(const FileFindings& findings, Position at, Severity level, std::s
     AppendLocation(out, findings.File, at);
     out.append(": "sv).append(SeverityName(level)).append(": "sv);
   }
-  out.append(AsPrinted(message)).append(" ["sv).append(code).append("]\n"sv);
+}
+
+// A finding's text after its message, which begins at Message in Out and ends, as printf's
+// %s would end it, at its first NUL.
+void AppendTail(const FileFindings& findings, Position at, std::string_view code, std::size_t message,
+                const PrintStyle& style, std::string& out) {
+  if (const std::size_t nul = out.find('\0', message); nul != std::string::npos) out.resize(nul);
+  out.append(" ["sv).append(code).append("]\n"sv);
   AppendQuote(findings, at, style, out);
+}
+
+void AppendOne(const FileFindings& findings, Position at, Severity level, std::string_view code,
+               std::string_view message, const PrintStyle& style, std::string& out) {
+  AppendHead(findings, at, level, style, out);
+  const std::size_t start = out.size();
+  AppendTail(findings, at, code, start, style, out.append(message));
 }
 
 void WriteJsonObject(JsonWriter& j, const std::string& file, Position at, Severity level, std::string_view code,
@@ -151,6 +166,19 @@ void WriteSarifResult(JsonWriter& j, const std::string& file, const Finding& f) 
   j.EndObject();
 }
 
+// The findings from First up to Last, each with its notes.
+void AppendText(const FileFindings& findings, std::size_t first, std::size_t last, const PrintStyle& style,
+                std::string& out) {
+  for (std::size_t i = first; i < last; ++i) {
+    const Finding& f = findings.Found[i];
+    AppendHead(findings, f.At, f.Level, style, out);
+    const std::size_t message = out.size();
+    f.AppendMessage(out);
+    AppendTail(findings, f.At, f.Code, message, style, out);
+    for (const Note& note : f.Notes()) AppendOne(findings, note.At, Severity::Note, note.Code, note.Message, style, out);
+  }
+}
+
 bool Before(const Finding& a, const Finding& b) {
   return a.At.Line != b.At.Line ? a.At.Line < b.At.Line : a.At.Column < b.At.Column;
 }
@@ -181,6 +209,15 @@ std::string_view TextBlocks::Keep(std::string_view text) {
   char* kept = Room(text.size());
   std::copy(text.begin(), text.end(), kept);
   return {kept, text.size()};
+}
+
+std::string_view TextBlocks::KeepLines(std::string_view head, std::span<const std::string_view> lines) {
+  std::size_t size = head.size();
+  for (std::string_view line : lines) size += line.size() + 1;
+  char* const kept = Room(size);
+  char* end = std::copy(head.begin(), head.end(), kept);
+  for (std::string_view line : lines) *(end = std::copy(line.begin(), line.end(), end))++ = '\n';
+  return {kept, size};
 }
 
 std::string_view TextBlocks::Extend(std::string_view kept, std::string_view more) {
@@ -264,16 +301,23 @@ Finding& FileFindings::Add(Position at, Severity level, std::string_view code, s
                            std::initializer_list<std::string_view> about) {
   Finding& f = Found.emplace_back();
   f.At = at, f.Level = level, f.Code = code;
-  const std::string_view text = Texts.Keep(message);
-  f.Texts = text.data(), f.MessageSize = static_cast<std::uint32_t>(text.size());
-  for (std::string_view subject : about) AddAbout(f, subject);
+  const std::string_view text = Texts.KeepLines(message, {about.begin(), about.size()});
+  f.Texts = text.data(), f.MessageSize = static_cast<std::uint32_t>(message.size());
+  f.AboutSize = static_cast<std::uint32_t>(text.size() - message.size());
   return f;
 }
 
 Finding& FileFindings::Add(Position at, Severity level, std::string_view code, const Wording& words,
                            std::initializer_list<std::string_view> facts) {
-  Finding& f = Add(at, level, code, std::string_view(), facts);
-  f.Words = &words;
+  return Add(at, level, code, words, std::span<const std::string_view>(facts.begin(), facts.size()));
+}
+
+Finding& FileFindings::Add(Position at, Severity level, std::string_view code, const Wording& words,
+                           std::span<const std::string_view> facts) {
+  Finding& f = Found.emplace_back();
+  f.At = at, f.Level = level, f.Code = code, f.Words = &words;
+  const std::string_view text = Texts.KeepLines({}, facts);
+  f.Texts = text.data(), f.AboutSize = static_cast<std::uint32_t>(text.size());
   return f;
 }
 
@@ -289,6 +333,11 @@ void FileFindings::SetAbout(Finding& f, const std::vector<std::string>& subjects
 
 void FileFindings::Take(FileFindings&& other) {
   Texts.Adopt(std::move(other.Texts));
+  if (Found.empty()) {
+    Found = std::move(other.Found);
+    other.Found.clear();
+    return;
+  }
   Found.insert(Found.end(), std::make_move_iterator(other.Found.begin()), std::make_move_iterator(other.Found.end()));
   other.Found.clear();
 }
@@ -316,6 +365,16 @@ int FileFindings::Count(Severity level) const {
   return static_cast<int>(std::count_if(Found.begin(), Found.end(), [&](const Finding& f) { return f.Level == level; }));
 }
 
+void RunChecks(FileFindings& findings, std::initializer_list<Check> checks) {
+  std::vector<FileFindings> found(checks.size());
+  SideBySide(checks.size(), [&](std::size_t i) {
+    FileFindings mine;  // not beside another thread's in memory while it grows
+    checks.begin()[i](mine);
+    found[i] = std::move(mine);
+  });
+  for (FileFindings& more : found) findings.Take(std::move(more));
+}
+
 bool ColourWanted(std::FILE* to) {
   const char* noColour = std::getenv("NO_COLOR");
   if (noColour && *noColour) return false;
@@ -323,18 +382,24 @@ bool ColourWanted(std::FILE* to) {
 }
 
 void PrintText(const FileFindings& findings, const PrintStyle& style, std::FILE* to) {
-  // A block of findings at a time, not a call of printf for each part of each.
-  std::string out, message;
-  for (const Finding& f : findings.Found) {
-    message.clear();
-    f.AppendMessage(message);
-    AppendOne(findings, f.At, f.Level, f.Code, message, style, out);
-    for (const Note& note : f.Notes()) AppendOne(findings, note.At, Severity::Note, note.Code, note.Message, style, out);
-    if (out.size() < PrintBlock) continue;
-    std::fwrite(out.data(), 1, out.size(), to);
-    out.clear();
+  // Pieces of the findings are worded side by side, a few at a time, and written in order:
+  // a few calls of fwrite, and never a million findings' text at once.
+  constexpr std::size_t PieceSize = 4096, PiecesAtOnce = 4;
+  const std::size_t count = findings.Found.size();
+  std::string pieces[PiecesAtOnce];
+  for (std::size_t start = 0; start < count; start += PieceSize * PiecesAtOnce) {
+    const std::size_t now = std::min(PiecesAtOnce, (count - start + PieceSize - 1) / PieceSize);
+    SideBySide(now, [&](std::size_t k) {
+      // Worded into a string of this thread's, whose length it changes at every step, and
+      // not beside another thread's in memory.
+      std::string piece = std::move(pieces[k]);
+      piece.clear();
+      const std::size_t from = start + k * PieceSize;
+      AppendText(findings, from, std::min(count, from + PieceSize), style, piece);
+      pieces[k] = std::move(piece);
+    });
+    for (std::size_t k = 0; k < now; ++k) std::fwrite(pieces[k].data(), 1, pieces[k].size(), to);
   }
-  std::fwrite(out.data(), 1, out.size(), to);
 }
 
 void PrintJson(std::span<const FileFindings> files, std::FILE* to) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -34,6 +35,8 @@ class TextBlocks {
   TextBlocks& operator=(TextBlocks&& other) noexcept;
 
   std::string_view Keep(std::string_view text);
+  // Head, then each of Lines ended by a line end, as one text.
+  std::string_view KeepLines(std::string_view head, std::span<const std::string_view> lines);
   // Kept and More as one text: in place when Kept is the newest text and its block has
   // room, else as a new copy.
   std::string_view Extend(std::string_view kept, std::string_view more);
@@ -128,6 +131,8 @@ struct FileFindings {
   // A finding worded from Facts when it is printed.
   Finding& Add(Position at, Severity level, std::string_view code, const Wording& words,
                std::initializer_list<std::string_view> facts);
+  Finding& Add(Position at, Severity level, std::string_view code, const Wording& words,
+               std::span<const std::string_view> facts);
   // A subject of a finding added with its message, or a further fact of a worded one.
   void AddAbout(Finding& f, std::string_view subject);
   void SetAbout(Finding& f, const std::vector<std::string>& subjects);
@@ -139,6 +144,12 @@ struct FileFindings {
   // The memory the findings take: their records and their texts, the rare parts aside.
   std::size_t Bytes() const { return Found.capacity() * sizeof(Finding) + Texts.Bytes(); }
 };
+
+// A check adds what it finds to the findings it is given.
+using Check = std::function<void(FileFindings&)>;
+// Runs the checks side by side, each on findings of its own, and takes what they found
+// after Findings' own in the order of Checks: as running them in turn would have left it.
+void RunChecks(FileFindings& findings, std::initializer_list<Check> checks);
 
 // A name, value or text of the file (code page 437) in double quotes, as UTF-8.
 std::string Quoted(std::string_view cp437);

@@ -32,7 +32,7 @@ std::string_view MisspeltKeyword(std::string_view word) {
   return {};
 }
 
-std::string Folded(const std::string& text) {
+std::string Folded(std::string_view text) {
   std::string folded(LowerCaseCopy(Text(text)).View());
   std::erase_if(folded, [](char c) { return c == ' ' || c == '-'; });
   return folded;
@@ -48,21 +48,29 @@ SimilarSpellings::SimilarSpellings(std::vector<std::string> candidates) : Candid
   for (const std::string& candidate : Candidates) FoldedCandidates.push_back(Folded(candidate));
 }
 
-std::string SimilarSpellings::Of(const std::string& word) const {
+const std::string* SimilarSpellings::Similar(std::string_view word) const {
   // A slip in a word of two letters makes another word, not a misspelling.
   constexpr std::size_t ShortestSlip = 3;
-  const std::string folded = Folded(word);
+  // Most words are their own folding, and are compared without a folded copy.
+  const bool ownFolding = IsOwnFolding(word);
+  const std::string foldedCopy = ownFolding ? std::string() : Folded(word);
+  const std::string_view folded = ownFolding ? word : foldedCopy;
   for (std::size_t i = 0; i < Candidates.size(); ++i)
-    if (Candidates[i] != word && FoldedCandidates[i] == folded) return Candidates[i];
-  if (folded.size() < ShortestSlip) return "";
+    if (Candidates[i] != word && FoldedCandidates[i] == folded) return &Candidates[i];
+  if (folded.size() < ShortestSlip) return nullptr;
   for (std::size_t i = 0; i < Candidates.size(); ++i)
-    if (Candidates[i] != word && OneSlip(FoldedCandidates[i], folded) != Slip::None) return Candidates[i];
-  return "";
+    if (Candidates[i] != word && OneSlip(FoldedCandidates[i], folded) != Slip::None) return &Candidates[i];
+  return nullptr;
 }
 
-std::string SimilarSpellings::DidYouMean(const std::string& word) const {
-  const std::string similar = Of(word);
-  return similar.empty() ? "" : " (did you mean " + Quoted(similar) + "?)";
+std::string SimilarSpellings::Of(std::string_view word) const {
+  const std::string* similar = Similar(word);
+  return similar ? *similar : std::string();
+}
+
+std::string SimilarSpellings::DidYouMean(std::string_view word) const {
+  const std::string* similar = Similar(word);
+  return similar ? " (did you mean " + Quoted(*similar) + "?)" : std::string();
 }
 
 std::string SimilarSpelling(const std::string& word, const std::vector<std::string>& candidates) {

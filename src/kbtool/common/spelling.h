@@ -15,7 +15,7 @@ Slip OneSlip(std::string_view a, std::string_view b);
 std::string_view MisspeltKeyword(std::string_view word);
 
 // Text (code page 437) with case, blanks and hyphens set aside.
-std::string Folded(const std::string& text);
+std::string Folded(std::string_view text);
 // Whether Folded(Text) is Text, found without making it.
 bool IsOwnFolding(std::string_view text);
 
@@ -30,9 +30,10 @@ std::string DidYouMean(const std::string& word, const std::vector<std::string>& 
 class SimilarSpellings {
  public:
   explicit SimilarSpellings(std::vector<std::string> candidates);
-  std::string Of(const std::string& word) const;  // as SimilarSpelling
-  std::string DidYouMean(const std::string& word) const;  // as ::DidYouMean
+  std::string Of(std::string_view word) const;  // as SimilarSpelling
+  std::string DidYouMean(std::string_view word) const;  // as ::DidYouMean
 
  private:
+  const std::string* Similar(std::string_view word) const;  // of Candidates, or none
   std::vector<std::string> Candidates, FoldedCandidates;
 };
