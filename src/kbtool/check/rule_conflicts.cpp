@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <span>
 
 #include "kbtool/check/checks.h"
 
@@ -61,24 +62,45 @@ std::vector<bool> SingleValued(const KbCopy& kb) {
 }
 
 // A rule's premises by attribute, each pair once.
-using Premises = std::vector<std::pair<int, int>>;  // attribute, pair
+using Premises = std::span<const std::pair<int, int>>;  // attribute, pair
 
-Premises PremisesOf(const RuleCopy& r) {
-  Premises p;
-  for (const ClauseCopy& c : r.Premises) p.emplace_back(c.Attribute, c.Pair);
-  std::sort(p.begin(), p.end());
-  p.erase(std::unique(p.begin(), p.end()), p.end());
-  return p;
-}
+// The premises of rules, sorted when first needed, in one table for all of them rather
+// than a vector each.
+class SortedPremises {
+ public:
+  explicit SortedPremises(const KbCopy& kb) : Kb(kb), Where(kb.Rules.size()) {}
+  bool Sorted(int r) const { return Where[r].Sorted; }
+  Premises Of(int r) const { return Premises(Table).subspan(Where[r].Begin, Where[r].Size); }
+  void Sort(int r) {
+    const std::size_t begin = Table.size();
+    for (const ClauseCopy& c : Kb.Rules[r].Premises) Table.emplace_back(c.Attribute, c.Pair);
+    std::sort(Table.begin() + static_cast<std::ptrdiff_t>(begin), Table.end());
+    Table.erase(std::unique(Table.begin() + static_cast<std::ptrdiff_t>(begin), Table.end()), Table.end());
+    // A file's premises are fewer than its bytes.
+    Where[r] = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(Table.size() - begin) & 0x7FFFFFFF, true};
+  }
+
+ private:
+  struct Place {
+    std::uint32_t Begin = 0;
+    std::uint32_t Size : 31 = 0;
+    bool Sorted : 1 = false;
+  };
+  const KbCopy& Kb;
+  std::vector<std::pair<int, int>> Table;
+  std::vector<Place> Where;
+};
+
+bool Same(Premises a, Premises b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
 
 // Two premises of the rule ask one single-valued attribute for two values.
-bool Contradicts(const Premises& p, const std::vector<bool>& single) {
+bool Contradicts(Premises p, const std::vector<bool>& single) {
   for (std::size_t i = 1; i < p.size(); ++i)
     if (p[i].first == p[i - 1].first && single[p[i].first]) return true;
   return false;
 }
 
-bool CanHoldTogether(const Premises& a, const Premises& b, const std::vector<bool>& single) {
+bool CanHoldTogether(Premises a, Premises b, const std::vector<bool>& single) {
   std::size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
     if (a[i].first < b[j].first) {
@@ -100,7 +122,7 @@ bool CanHoldTogether(const Premises& a, const Premises& b, const std::vector<boo
   return true;
 }
 
-bool Includes(const Premises& outer, const Premises& inner) {
+bool Includes(Premises outer, Premises inner) {
   return std::includes(outer.begin(), outer.end(), inner.begin(), inner.end());
 }
 
@@ -170,31 +192,39 @@ void CheckOverlappingRules(const KbCopy& kb, const std::vector<bool>& single,
                            FileFindings& findings) {
   // Only the rules of attributes with more than one rule are compared, so each rule's
   // premises are sorted when first needed.
-  std::vector<Premises> premises(kb.Rules.size());
-  std::vector<signed char> possible(kb.Rules.size(),
-                                    -1);  // its premises can hold together; -1: not yet known
+  SortedPremises premises(kb);
+  std::vector<bool> possible(kb.Rules.size());  // its premises can hold together, once sorted
   auto sortPremises = [&](int r) {
-    premises[r] = PremisesOf(kb.Rules[r]);
-    possible[r] = Contradicts(premises[r], single) ? 0 : 1;
+    premises.Sort(r);
+    possible[r] = !Contradicts(premises.Of(r), single);
   };
   std::vector<bool> reported(kb.Rules.size());
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
     const std::span<const int> rules = kb.Attributes[a].ConcludedBy;
     if (!single[a] || rules.size() < 2) continue;
     for (int r : rules)
-      if (possible[r] < 0) sortPremises(r);
+      if (!premises.Sorted(r)) sortPremises(r);
     // What each of them concludes for the attribute, the same number for the same values;
     // and where the run of rules that conclude the same, or need the same, ends, so that
     // such a run is passed over at once.
+    // A rule of one such conclusion is numbered by its pair; one of several, below zero.
     std::map<std::vector<int>, int> numbers;
     std::vector<int> values(rules.size());
-    for (std::size_t i = 0; i < rules.size(); ++i)
-      values[i] = numbers.try_emplace(ValuesOf(kb.Rules[rules[i]], static_cast<int>(a)), numbers.size()).first->second;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+      const RuleCopy& r = kb.Rules[rules[i]];
+      if (r.Conclusions.size() == 1) {
+        values[i] = r.Conclusions[0].Pair;
+        continue;
+      }
+      std::vector<int> concluded = ValuesOf(r, static_cast<int>(a));
+      values[i] = concluded.size() == 1 ? concluded.front()
+                                        : numbers.try_emplace(std::move(concluded), -1 - static_cast<int>(numbers.size())).first->second;
+    }
     std::vector<std::size_t> runEnd(rules.size()), samePremisesEnd(rules.size());
     for (std::size_t i = rules.size(); i-- > 0;) {
       const bool last = i + 1 == rules.size();
       runEnd[i] = !last && values[i + 1] == values[i] ? runEnd[i + 1] : i + 1;
-      samePremisesEnd[i] = !last && premises[rules[i + 1]] == premises[rules[i]] ? samePremisesEnd[i + 1] : i + 1;
+      samePremisesEnd[i] = !last && Same(premises.Of(rules[i + 1]), premises.Of(rules[i])) ? samePremisesEnd[i + 1] : i + 1;
     }
     for (std::size_t later = 1; later < rules.size(); ++later) {
       const int r2 = rules[later];
@@ -206,7 +236,8 @@ void CheckOverlappingRules(const KbCopy& kb, const std::vector<bool>& single,
           continue;
         }
         const int r1 = rules[earlier];
-        if (premises[r1] == premises[r2]) {  // each needs every premise of the other
+        const Premises p1 = premises.Of(r1), p2 = premises.Of(r2);
+        if (Same(p1, p2)) {  // each needs every premise of the other
           earlier = samePremisesEnd[earlier] - 1;
           continue;
         }
@@ -214,8 +245,7 @@ void CheckOverlappingRules(const KbCopy& kb, const std::vector<bool>& single,
         // The later rule that needs every premise of the earlier one never fires: a
         // conflicting rule, told as such. An earlier rule that needs every premise of the
         // later one is its exception, put first on purpose.
-        if (Includes(premises[r2], premises[r1]) || Includes(premises[r1], premises[r2]) ||
-            !CanHoldTogether(premises[r1], premises[r2], single))
+        if (Includes(p2, p1) || Includes(p1, p2) || !CanHoldTogether(p1, p2, single))
           continue;
         const RuleCopy &first = kb.Rules[r1], &second = kb.Rules[r2];
         Finding& f =

@@ -111,6 +111,7 @@ std::vector<Cycle> FindCycles(const KbCopy& kb) {
   std::vector<Cycle> cycles;
   int counter = 0;
   Table<EdgeCursor> calls;  // empty again after each root
+  std::vector<int> component;  // the last one found, its room kept for the next
   for (int root = 0; root < n; ++root) {
     if (index[root] >= 0) continue;
     auto enter = [&](int a) {
@@ -135,7 +136,7 @@ std::vector<Cycle> FindCycles(const KbCopy& kb) {
       calls.pop_back();
       if (!calls.empty()) low[calls.back().Attribute] = std::min(low[calls.back().Attribute], low[v]);
       if (low[v] != index[v]) continue;
-      std::vector<int> component;
+      component.clear();
       do {
         component.push_back(members.back());
         onStack[members.back()] = false;
