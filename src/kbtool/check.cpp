@@ -79,18 +79,22 @@ std::string Counted(int n, const char* what) {
 }  // namespace
 
 FileFindings CheckRuleFile(const std::string& file) {
-  FileFindings onScreen, walked;
+  FileFindings onScreen;
   Walk walk;
   const TracedLoad load(file, {.Uncopied = [&] { walk = WalkForCheck(); },
                                .Copied = [&](const KbCopy& kb) { CheckScreenFit(kb, onScreen); }});
   FileFindings findings{.File = file, .Lines = load.Trace.Lines};
   CheckLoad(load.Trace, load.Outcome, findings);
   if (load.Outcome.ExitCode == 0) {
-    AddWalkFindings(load.Kb, walk, WalkFindingKinds::Faults, walked);
-    CheckRules(load.Kb, findings);
-    CheckCodePage(load.Trace, load.Kb, findings);
+    const Check more[] = {
+        [&](FileFindings& found) { CheckCodePage(load.Trace, load.Kb, found); },
+        [&](FileFindings& found) { found.Take(std::move(onScreen)); },
+        [&](FileFindings& found) { AddWalkFindings(load.Kb, walk, WalkFindingKinds::Faults, found); },
+    };
+    CheckRules(load.Kb, findings, more);
+  } else {
+    findings.Take(std::move(onScreen));
   }
-  for (FileFindings* more : {&onScreen, &walked}) findings.Take(std::move(*more));
   findings.Sort();
   GatherKnockOns(findings);
   DropIgnored(load.Trace, findings);

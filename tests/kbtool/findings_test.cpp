@@ -199,8 +199,8 @@ TEST(Findings, ChecksSideBySideLeaveTheirFindingsInTheOrderOfTheChecks) {
   const int counts[] = {3, 0, 5000, 1, 20, 7, 0, 2};
   for (int n = 0; n < 8; ++n)
     for (int i = 0; i < counts[n]; ++i) wanted.push_back(std::to_string(n) + "." + std::to_string(i) + " / r " + std::to_string(n) + "\n");
-  RunChecks(findings, {check(0, 3), check(1, 0), check(2, 5000), check(3, 1), check(4, 20), check(5, 7), check(6, 0),
-                       check(7, 2)});
+  RunChecks(findings, std::vector<Check>{check(0, 3), check(1, 0), check(2, 5000), check(3, 1), check(4, 20), check(5, 7),
+                                         check(6, 0), check(7, 2)});
   std::vector<std::string> got;
   for (const Finding& f : findings.Found) {
     got.push_back(f.Message() + " / " + f.About());
@@ -213,7 +213,8 @@ TEST(Findings, ChecksSideBySideLeaveTheirFindingsInTheOrderOfTheChecks) {
 TEST(Findings, ACheckThatRunsOutOfMemoryThrowsWhereTheChecksWereRun) {
   FileFindings findings;
   const auto fine = [](FileFindings& found) { found.Add({1, 1}, Severity::Warning, "a", "fine"); };
-  EXPECT_THROW(RunChecks(findings, {fine, [](FileFindings&) { throw std::bad_alloc(); }, fine}), std::bad_alloc);
+  const std::vector<Check> checks{fine, [](FileFindings&) { throw std::bad_alloc(); }, fine};
+  EXPECT_THROW(RunChecks(findings, checks), std::bad_alloc);
 }
 
 // Findings printed in pieces side by side come out as one after another would print them,

@@ -17,8 +17,9 @@ FileFindings CheckRuleFile(const std::string& file);
 // cut off on the way.
 void CheckLoad(const LoadTrace& trace, const LoadOutcome& outcome, FileFindings& findings);
 
-// What the rules of a loaded knowledge base will do in a consultation.
-void CheckRules(const KbCopy& kb, FileFindings& findings);
+// What the rules of a loaded knowledge base will do in a consultation. More checks run
+// side by side with these, and what they find comes after.
+void CheckRules(const KbCopy& kb, FileFindings& findings, std::span<const Check> more = {});
 
 // Names, values and prompts that hold characters the screen's code page lacks, with what
 // the screen shows in their place.

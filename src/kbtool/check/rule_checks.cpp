@@ -142,10 +142,17 @@ void CheckAsked(const KbCopy& kb, const Reach& reach, const std::vector<Position
   }
 }
 
-void CheckReach(const KbCopy& kb, const Reach& reach, const std::vector<bool>& fillerRules, FileFindings& findings) {
+// Some rules of the copy, from First up to Last: the checks that may find something in
+// every rule go over the rules a piece at a time, side by side.
+struct RulePiece {
+  std::size_t First = 0, Last = 0;
+};
+
+void CheckUnreachedRules(const KbCopy& kb, const Reach& reach, const std::vector<bool>& fillerRules, RulePiece piece,
+                         FileFindings& findings) {
   if (kb.GoalAttribute < 0) return;
   std::vector<std::string_view> facts;
-  for (std::size_t i = 0; i < kb.Rules.size(); ++i) {
+  for (std::size_t i = piece.First; i < piece.Last; ++i) {
     if (reach.Rules[i] || fillerRules[i]) continue;
     const RuleCopy& r = kb.Rules[i];
     char number[12];
@@ -153,6 +160,10 @@ void CheckReach(const KbCopy& kb, const Reach& reach, const std::vector<bool>& f
     for (const ClauseCopy& c : r.Conclusions) facts.push_back(c.Name);
     findings.Add(r.At, Severity::Warning, "unreached-rule", UnreachedRule, facts);
   }
+}
+
+void CheckUnusedPrompts(const KbCopy& kb, const Reach& reach, FileFindings& findings) {
+  if (kb.GoalAttribute < 0) return;
   std::optional<SimilarSpellings> named;  // the names of the rules, for the first unused prompt
   for (std::size_t a = 0; a < kb.Attributes.size(); ++a) {
     const AttributeCopy& attribute = kb.Attributes[a];
@@ -258,7 +269,7 @@ void CheckSpellings(const KbCopy& kb, const std::vector<Position>& first, FileFi
   }
 }
 
-void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
+void CheckUnconcludedValues(const KbCopy& kb, RulePiece piece, FileFindings& findings) {
   // The values the rules conclude for an attribute: what a value no rule gives may have
   // meant. Gathered once an attribute.
   std::unordered_map<int, SimilarSpellings> gathered;
@@ -277,7 +288,8 @@ void CheckUnconcludedValues(const KbCopy& kb, FileFindings& findings) {
     lastAttribute = attribute, last = &it->second;
     return it->second;
   };
-  for (const RuleCopy& r : kb.Rules) {
+  for (std::size_t i = piece.First; i < piece.Last; ++i) {
+    const RuleCopy& r = kb.Rules[i];
     for (const ClauseCopy& c : r.Premises) {
       // An unlisted value never holds: it is told as such.
       if (!kb.Attributes[c.Attribute].Concluded || kb.ConcludedPairs[c.Pair] || c.Unlisted) continue;
@@ -320,20 +332,30 @@ void CheckCycles(const KbCopy& kb, FileFindings& findings) {
 
 }  // namespace
 
-void CheckRules(const KbCopy& kb, FileFindings& findings) {
+void CheckRules(const KbCopy& kb, FileFindings& findings, std::span<const Check> more) {
   const Reach reach = WalkFromGoal(kb);
   const std::vector<Position> first = FirstMentions(kb);
   const std::vector<bool> fillerRules = MenuFillerRules(kb, reach);
-  RunChecks(findings, {
-                          [&](FileFindings& found) { CheckGoal(kb, found); },
-                          [&](FileFindings& found) { CheckAsked(kb, reach, first, found); },
-                          [&](FileFindings& found) { CheckReach(kb, reach, fillerRules, found); },
-                          [&](FileFindings& found) { CheckSpellings(kb, first, found); },
-                          [&](FileFindings& found) { CheckUnconcludedValues(kb, found); },
-                          [&](FileFindings& found) { CheckSwallowedStatements(kb, found); },
-                          [&](FileFindings& found) { CheckShadowedRules(kb, found); },
-                          [&](FileFindings& found) { CheckRuleConflicts(kb, found); },
-                          [&](FileFindings& found) { CheckCycles(kb, found); },
-                          [&](FileFindings& found) { CheckAnswers(kb, fillerRules, found); },
-                      });
+  constexpr std::size_t Pieces = 4;
+  std::vector<RulePiece> pieces;
+  for (std::size_t k = 0; k < Pieces; ++k) pieces.push_back({kb.Rules.size() * k / Pieces, kb.Rules.size() * (k + 1) / Pieces});
+  std::vector<Check> checks{
+      [&](FileFindings& found) { CheckGoal(kb, found); },
+      [&](FileFindings& found) { CheckAsked(kb, reach, first, found); },
+  };
+  for (RulePiece piece : pieces)
+    checks.push_back([&, piece](FileFindings& found) { CheckUnreachedRules(kb, reach, fillerRules, piece, found); });
+  checks.push_back([&](FileFindings& found) { CheckUnusedPrompts(kb, reach, found); });
+  checks.push_back([&](FileFindings& found) { CheckSpellings(kb, first, found); });
+  for (RulePiece piece : pieces)
+    checks.push_back([&, piece](FileFindings& found) { CheckUnconcludedValues(kb, piece, found); });
+  checks.insert(checks.end(), {
+                                  [&](FileFindings& found) { CheckSwallowedStatements(kb, found); },
+                                  [&](FileFindings& found) { CheckShadowedRules(kb, found); },
+                                  [&](FileFindings& found) { CheckRuleConflicts(kb, found); },
+                                  [&](FileFindings& found) { CheckCycles(kb, found); },
+                                  [&](FileFindings& found) { CheckAnswers(kb, fillerRules, found); },
+                              });
+  checks.insert(checks.end(), more.begin(), more.end());
+  RunChecks(findings, checks);
 }

@@ -333,7 +333,7 @@ void FileFindings::SetAbout(Finding& f, const std::vector<std::string>& subjects
 
 void FileFindings::Take(FileFindings&& other) {
   Texts.Adopt(std::move(other.Texts));
-  if (Found.empty()) {
+  if (Found.empty() && Found.capacity() < other.Found.size()) {
     Found = std::move(other.Found);
     other.Found.clear();
     return;
@@ -365,13 +365,16 @@ int FileFindings::Count(Severity level) const {
   return static_cast<int>(std::count_if(Found.begin(), Found.end(), [&](const Finding& f) { return f.Level == level; }));
 }
 
-void RunChecks(FileFindings& findings, std::initializer_list<Check> checks) {
+void RunChecks(FileFindings& findings, std::span<const Check> checks) {
   std::vector<FileFindings> found(checks.size());
   SideBySide(checks.size(), [&](std::size_t i) {
     FileFindings mine;  // not beside another thread's in memory while it grows
-    checks.begin()[i](mine);
+    checks[i](mine);
     found[i] = std::move(mine);
   });
+  std::size_t count = findings.Found.size();
+  for (const FileFindings& more : found) count += more.Found.size();
+  findings.Found.reserve(count);  // a million findings are copied once, not as they grow
   for (FileFindings& more : found) findings.Take(std::move(more));
 }
 

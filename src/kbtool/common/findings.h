@@ -149,7 +149,7 @@ struct FileFindings {
 using Check = std::function<void(FileFindings&)>;
 // Runs the checks side by side, each on findings of its own, and takes what they found
 // after Findings' own in the order of Checks: as running them in turn would have left it.
-void RunChecks(FileFindings& findings, std::initializer_list<Check> checks);
+void RunChecks(FileFindings& findings, std::span<const Check> checks);
 
 // A name, value or text of the file (code page 437) in double quotes, as UTF-8.
 std::string Quoted(std::string_view cp437);
