@@ -204,7 +204,9 @@ TEST(Findings, ChecksSideBySideLeaveTheirFindingsInTheOrderOfTheChecks) {
   std::vector<std::string> got;
   for (const Finding& f : findings.Found) {
     got.push_back(f.Message() + " / " + f.About());
-    if (f.Code == "c") EXPECT_EQ(f.Notes().front().Message, f.Message());
+    if (f.Code == "c") {
+      EXPECT_EQ(f.Notes().front().Message, f.Message());
+    }
   }
   EXPECT_EQ(got, wanted);
 }

@@ -155,10 +155,14 @@ class AttributeSearch {
     ++Mark;
     for (int pair : Premises[r]) Marks[pair] = Mark;
     Shadow s{.By = EarliestSubset(r)};
-    if (s.By < 0) Together(r, s);
+    if (s.By < 0 && AskingClosed > 0) Together(r, s);
     if (s.By < 0) Index(r);
     Window.push_back(r);
-    if (Window.size() > CoverWindow) Window.erase(Window.begin());
+    AskingClosed += AsksClosed(r);
+    if (Window.size() > CoverWindow) {
+      AskingClosed -= AsksClosed(Window.front());
+      Window.erase(Window.begin());
+    }
     return s;
   }
 
@@ -167,11 +171,20 @@ class AttributeSearch {
     for (int pair : IndexedPairs) FirstIndexed[pair] = -1;
     IndexedPairs.clear();
     Window.clear();
+    AskingClosed = 0;
     Always = -1;
     Attribute = a;
   }
 
   bool Holds(int pair) const { return Marks[pair] == Mark; }
+
+  // Whether the rule asks a closed question for a value its menu offers: earlier rules
+  // cover a later one together only by splitting on such a question.
+  bool AsksClosed(int r) const {
+    const ClauseRun& premises = Kb.Rules[r].Premises;
+    return std::any_of(premises.begin(), premises.end(),
+                       [&](const ClauseCopy& c) { return !c.Unlisted && Closed(Kb.Attributes[c.Attribute]); });
+  }
 
   // Earlier rules are found through one premise each, their rarest, so that a rule looks
   // only at those that can need nothing more than it has.
@@ -278,6 +291,7 @@ class AttributeSearch {
   std::vector<int> IndexedPairs;
   std::vector<int> Values;  // the pair of each attribute the rule in hand names, or -1
   std::vector<int> Window;  // the latest rules, oldest first
+  int AskingClosed = 0;     // how many of them ask a closed question
   struct Answered {
     int Mark = 0;
     std::size_t Values = 0;  // how many of its values the fitting earlier rules need
