@@ -235,4 +235,42 @@ TEST(Findings, PrintedInPiecesAsOneAfterTheOther) {
   EXPECT_EQ(Printed(findings, {.Quote = false}), wanted);
 }
 
+// The same for JSON, over files with findings and without: one array, a comma between
+// elements and none after the last.
+TEST(Findings, JsonInPiecesIsOneArrayOverTheFiles) {
+  struct Row {
+    const char* Name;
+    std::vector<int> Counts;  // findings of each file
+  };
+  const Row rows[] = {
+      {"none", {0, 0}},
+      {"one file of many pieces", {20000}},
+      {"an empty file first and between", {0, 5000, 0, 3}},
+  };
+  for (const Row& row : rows) {
+    std::vector<FileFindings> files;
+    std::string wanted = "[";
+    for (int count : row.Counts) {
+      FileFindings& file = files.emplace_back(FileFindings{.File = "f" + std::to_string(files.size()) + ".rules"});
+      for (int i = 1; i <= count; ++i) {
+        Finding& f = file.Add({i, 1}, Severity::Warning, "w", "m" + std::to_string(i));
+        const std::string object = "{\"file\":\"" + file.File + "\",\"line\":" + std::to_string(i) + ",\"column\":";
+        wanted += std::string(wanted.size() > 1 ? "," : "") + "\n  " + object + "1,\"severity\":\"warning\",\"code\":\"w\",\"message\":\"m" +
+                  std::to_string(i) + "\"}";
+        if (i % 4096 != 0) continue;
+        f.AddNote({i, 2}, "n");
+        wanted += ",\n  " + object + "2,\"severity\":\"note\",\"code\":\"w\",\"message\":\"n\"}";
+      }
+    }
+    wanted += wanted.size() > 1 ? "\n]\n" : "]\n";
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* to = open_memstream(&buffer, &size);
+    PrintJson(files, to);
+    std::fclose(to);
+    EXPECT_EQ(std::string(buffer, size), wanted) << row.Name;
+    std::free(buffer);
+  }
+}
+
 }  // namespace

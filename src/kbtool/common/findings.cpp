@@ -35,9 +35,6 @@ const char* SeverityColour(Severity level) {
 
 using namespace std::string_view_literals;
 
-// Output is written a block at a time: large enough to cost few calls, small enough never
-// to hold a million findings' text at once.
-constexpr std::size_t PrintBlock = std::size_t{64} << 10;
 constexpr std::string_view Bold = "\033[1m", CaretColour = "\033[1;32m", Plain = "\033[0m";
 
 // Up to the first NUL, as printf's %s takes a string.
@@ -136,8 +133,8 @@ std::string UriOf(const std::string& path) {
   return uri;
 }
 
-void WriteSarifLocation(JsonWriter& j, const std::string& file, Position at) {
-  j.Key("physicalLocation").BeginObject().Key("artifactLocation").BeginObject().Key("uri").String(UriOf(file));
+void WriteSarifLocation(JsonWriter& j, const std::string& uri, Position at) {
+  j.Key("physicalLocation").BeginObject().Key("artifactLocation").BeginObject().Key("uri").String(uri);
   j.EndObject();
   if (at.Line > 0) {
     j.Key("region").BeginObject().Key("startLine").Number(at.Line);
@@ -147,23 +144,45 @@ void WriteSarifLocation(JsonWriter& j, const std::string& file, Position at) {
   j.EndObject();
 }
 
-void WriteSarifResult(JsonWriter& j, const std::string& file, const Finding& f) {
+void WriteSarifResult(JsonWriter& j, const std::string& uri, const Finding& f) {
   j.BeginObject().Key("ruleId").String(f.Code).Key("level").String(SeverityName(f.Level));
   j.Key("message").BeginObject().Key("text").String(f.Message()).EndObject();
   j.Key("locations").BeginArray().BeginObject();
-  WriteSarifLocation(j, file, f.At);
+  WriteSarifLocation(j, uri, f.At);
   j.EndObject().EndArray();
   const std::span<const Note> notes = f.Notes();
   if (!notes.empty()) {
     j.Key("relatedLocations").BeginArray();
     for (std::size_t i = 0; i < notes.size(); ++i) {
       j.BeginObject().Key("id").Number(static_cast<std::int64_t>(i));
-      WriteSarifLocation(j, file, notes[i].At);
+      WriteSarifLocation(j, uri, notes[i].At);
       j.Key("message").BeginObject().Key("text").String(notes[i].Message).EndObject().EndObject();
     }
     j.EndArray();
   }
   j.EndObject();
+}
+
+// Count findings worded a piece at a time, a few pieces side by side, by Word(first, last,
+// out), and written in order: a few calls of fwrite, and never a million findings' text at
+// once.
+void WriteInPieces(std::size_t count, std::FILE* to,
+                   const std::function<void(std::size_t first, std::size_t last, std::string& out)>& word) {
+  constexpr std::size_t PieceSize = 4096, PiecesAtOnce = 4;
+  std::string pieces[PiecesAtOnce];
+  for (std::size_t start = 0; start < count; start += PieceSize * PiecesAtOnce) {
+    const std::size_t now = std::min(PiecesAtOnce, (count - start + PieceSize - 1) / PieceSize);
+    SideBySide(now, [&](std::size_t k) {
+      // Worded into a string of this thread's, whose length it changes at every step, and
+      // not beside another thread's in memory.
+      std::string piece = std::move(pieces[k]);
+      piece.clear();
+      const std::size_t from = start + k * PieceSize;
+      word(from, std::min(count, from + PieceSize), piece);
+      pieces[k] = std::move(piece);
+    });
+    for (std::size_t k = 0; k < now; ++k) std::fwrite(pieces[k].data(), 1, pieces[k].size(), to);
+  }
 }
 
 // The findings from First up to Last, each with its notes.
@@ -385,35 +404,25 @@ bool ColourWanted(std::FILE* to) {
 }
 
 void PrintText(const FileFindings& findings, const PrintStyle& style, std::FILE* to) {
-  // Pieces of the findings are worded side by side, a few at a time, and written in order:
-  // a few calls of fwrite, and never a million findings' text at once.
-  constexpr std::size_t PieceSize = 4096, PiecesAtOnce = 4;
-  const std::size_t count = findings.Found.size();
-  std::string pieces[PiecesAtOnce];
-  for (std::size_t start = 0; start < count; start += PieceSize * PiecesAtOnce) {
-    const std::size_t now = std::min(PiecesAtOnce, (count - start + PieceSize - 1) / PieceSize);
-    SideBySide(now, [&](std::size_t k) {
-      // Worded into a string of this thread's, whose length it changes at every step, and
-      // not beside another thread's in memory.
-      std::string piece = std::move(pieces[k]);
-      piece.clear();
-      const std::size_t from = start + k * PieceSize;
-      AppendText(findings, from, std::min(count, from + PieceSize), style, piece);
-      pieces[k] = std::move(piece);
-    });
-    for (std::size_t k = 0; k < now; ++k) std::fwrite(pieces[k].data(), 1, pieces[k].size(), to);
-  }
+  WriteInPieces(findings.Found.size(), to, [&](std::size_t first, std::size_t last, std::string& out) {
+    AppendText(findings, first, last, style, out);
+  });
 }
 
 void PrintJson(std::span<const FileFindings> files, std::FILE* to) {
   JsonWriter j;
-  j.BeginArray(true);
+  j.BeginArray(true).WriteTo(to);
   for (const FileFindings& file : files) {
-    for (const Finding& f : file.Found) {
-      WriteJsonObject(j, file.File, f.At, f.Level, f.Code, f.Message());
-      for (const Note& note : f.Notes()) WriteJsonObject(j, file.File, note.At, Severity::Note, note.Code, note.Message);
-      if (j.Size() >= PrintBlock) j.WriteTo(to);
-    }
+    WriteInPieces(file.Found.size(), to, [&](std::size_t first, std::size_t last, std::string& out) {
+      JsonWriter piece = j.Piece(first == 0);
+      for (std::size_t i = first; i < last; ++i) {
+        const Finding& f = file.Found[i];
+        WriteJsonObject(piece, file.File, f.At, f.Level, f.Code, f.Message());
+        for (const Note& note : f.Notes()) WriteJsonObject(piece, file.File, note.At, Severity::Note, note.Code, note.Message);
+      }
+      out = piece.Take();
+    });
+    if (!file.Found.empty()) j.PiecesWritten();
   }
   j.EndArray().WriteTo(to);
   std::fputs("\n", to);
@@ -430,12 +439,15 @@ void PrintSarif(std::span<const FileFindings> files, std::FILE* to) {
   j.Key("runs").BeginArray().BeginObject().Key("tool").BeginObject().Key("driver").BeginObject();
   j.Key("name").String("quimbrel-kb").Key("version").String(QUIMBREL_VERSION).Key("rules").BeginArray();
   for (std::string_view code : codes) j.BeginObject().Key("id").String(code).EndObject();
-  j.EndArray().EndObject().EndObject().Key("results").BeginArray(true);
+  j.EndArray().EndObject().EndObject().Key("results").BeginArray(true).WriteTo(to);
   for (const FileFindings& file : files) {
-    for (const Finding& f : file.Found) {
-      WriteSarifResult(j, file.File, f);
-      if (j.Size() >= PrintBlock) j.WriteTo(to);
-    }
+    const std::string uri = UriOf(file.File);
+    WriteInPieces(file.Found.size(), to, [&](std::size_t first, std::size_t last, std::string& out) {
+      JsonWriter piece = j.Piece(first == 0);
+      for (std::size_t i = first; i < last; ++i) WriteSarifResult(piece, uri, file.Found[i]);
+      out = piece.Take();
+    });
+    if (!file.Found.empty()) j.PiecesWritten();
   }
   j.EndArray().EndObject().EndArray().EndObject().WriteTo(to);
   std::fputs("\n", to);

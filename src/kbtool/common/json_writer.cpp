@@ -1,11 +1,23 @@
 #include "kbtool/common/json_writer.h"
 
+#include <charconv>
 #include <cstdio>
 
-std::string JsonString(std::string_view utf8) {
-  std::string out = "\"";
-  for (char c : utf8) {
-    const auto u = static_cast<unsigned char>(c);
+namespace {
+
+// Text as a JSON string, quotes included, at the end of Out: what needs no escape goes
+// over in runs.
+void AppendJsonString(std::string& out, std::string_view utf8) {
+  out += '"';
+  for (std::size_t i = 0; i < utf8.size();) {
+    std::size_t end = i;
+    for (; end < utf8.size(); ++end) {
+      const auto u = static_cast<unsigned char>(utf8[end]);
+      if (u < 0x20 || u == 0x7F || u == '"' || u == '\\') break;
+    }
+    out.append(utf8.data() + i, end - i);
+    if (end == utf8.size()) break;
+    const char c = utf8[end];
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
@@ -13,15 +25,22 @@ std::string JsonString(std::string_view utf8) {
       out += "\\n";
     } else if (c == '\t') {
       out += "\\t";
-    } else if (u < 0x20 || u == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-      out += escaped;
     } else {
-      out += c;
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+      out += escaped;
     }
+    i = end + 1;
   }
-  return out + "\"";
+  out += '"';
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view utf8) {
+  std::string out;
+  AppendJsonString(out, utf8);
+  return out;
 }
 
 void JsonWriter::BeforeValue() {
@@ -55,6 +74,20 @@ void JsonWriter::WriteTo(std::FILE* to) {
   Out.clear();
 }
 
+JsonWriter JsonWriter::Piece(bool atStart) const {
+  JsonWriter piece;
+  piece.Open_.push_back({.First = atStart && Open_.back().First, .OneALine = Open_.back().OneALine});
+  return piece;
+}
+
+void JsonWriter::PiecesWritten() { Open_.back().First = false; }
+
+std::string JsonWriter::Take() {
+  std::string out = std::move(Out);
+  Out.clear();
+  return out;
+}
+
 JsonWriter& JsonWriter::BeginObject() { return Open('{'); }
 JsonWriter& JsonWriter::EndObject() { return Close('}'); }
 JsonWriter& JsonWriter::BeginArray(bool oneALine) {
@@ -66,7 +99,7 @@ JsonWriter& JsonWriter::EndArray() { return Close(']'); }
 
 JsonWriter& JsonWriter::Key(std::string_view key) {
   BeforeValue();
-  Out += JsonString(key);
+  AppendJsonString(Out, key);
   Out += ':';
   AfterKey = true;
   return *this;
@@ -74,13 +107,14 @@ JsonWriter& JsonWriter::Key(std::string_view key) {
 
 JsonWriter& JsonWriter::String(std::string_view utf8) {
   BeforeValue();
-  Out += JsonString(utf8);
+  AppendJsonString(Out, utf8);
   return *this;
 }
 
 JsonWriter& JsonWriter::Number(std::int64_t n) {
   BeforeValue();
-  Out += std::to_string(n);
+  char digits[24];
+  Out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
   return *this;
 }
 

@@ -29,6 +29,14 @@ class JsonWriter {
   // Writes what is built so far and forgets it: a long array goes out a block at a time.
   void WriteTo(std::FILE* to);
   std::size_t Size() const { return Out.size(); }
+  // What is built so far, handed over and forgotten.
+  std::string Take();
+
+  // A writer of further elements of the array open here, for a long array built in pieces
+  // side by side: AtStart for the piece that comes first. Each piece is written out in
+  // turn after what this one wrote, and PiecesWritten tells this one they were.
+  JsonWriter Piece(bool atStart) const;
+  void PiecesWritten();
 
  private:
   void BeforeValue();
