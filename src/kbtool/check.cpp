@@ -3,6 +3,9 @@
 #include <string>
 #include <variant>
 #include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "kbtool/common/arguments.h"
 #include "kbtool/check/checks.h"
@@ -104,6 +107,12 @@ FileFindings CheckRuleFile(const std::string& file) {
 int CheckCommand(int argc, char** argv) {
   const std::variant<Options, int> parsed = ParseOptions(argc, argv);
   if (const int* code = std::get_if<int>(&parsed)) return *code;
+#ifdef __GLIBC__
+  // Blocks of 128 KiB and more are the host's own and go back to it when freed. The C
+  // library would otherwise raise that bound past a large block freed, and keep later ones
+  // in its heap: after the walk's tens of megabytes, 24 MB more beside fan's million-rule copy.
+  mallopt(M_MMAP_THRESHOLD, 128 << 10);
+#endif
   const Options& options = std::get<Options>(parsed);
   bool unreadable = false;
   int errors = 0, warnings = 0;

@@ -59,7 +59,7 @@ std::vector<std::string> AboutNamedIn(const std::vector<TracedToken>& tokens) {
 }
 
 void GatherKnockOns(FileFindings& findings) {
-  std::vector<Finding>& found = findings.Found;
+  Table<Finding>& found = findings.Found;
   // The causes, in the order of the file; a mistake inside the lines an earlier one
   // spoilt is read as it is because of that one, and is its knock-on.
   std::vector<std::size_t> causes;

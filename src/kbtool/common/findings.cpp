@@ -358,7 +358,7 @@ void FileFindings::Take(FileFindings&& other) {
     return;
   }
   Found.insert(Found.end(), std::make_move_iterator(other.Found.begin()), std::make_move_iterator(other.Found.end()));
-  other.Found.clear();
+  Table<Finding>().swap(other.Found);  // its room goes now, not with Other
 }
 
 void FileFindings::Sort() {

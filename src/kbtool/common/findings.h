@@ -16,6 +16,7 @@
 
 #include "kbtool/common/position.h"
 #include "kbtool/common/source_lines.h"
+#include "kbtool/common/table_allocator.h"
 
 enum class Severity : std::uint8_t { Error, Warning, Note };
 
@@ -123,7 +124,7 @@ std::string AboutRule(std::int32_t number);
 struct FileFindings {
   std::string File;
   SourceLines Lines;  // as read (code page 437), line N at N - 1
-  std::vector<Finding> Found;
+  Table<Finding> Found;  // a million findings on large pages
   TextBlocks Texts;  // of the findings in Found
 
   Finding& Add(Position at, Severity level, std::string_view code, std::string_view message,
