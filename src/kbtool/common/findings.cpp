@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 #include "kbtool/common/json_writer.h"
@@ -163,26 +165,40 @@ void WriteSarifResult(JsonWriter& j, const std::string& uri, const Finding& f) {
   j.EndObject();
 }
 
-// Count findings worded a piece at a time, a few pieces side by side, by Word(first, last,
-// out), and written in order: a few calls of fwrite, and never a million findings' text at
-// once.
+// Count findings worded a piece at a time by Word(first, last, out), pieces side by side,
+// and each written as soon as those before it are: a few calls of fwrite, and never more
+// than a few pieces' text at once.
 void WriteInPieces(std::size_t count, std::FILE* to,
                    const std::function<void(std::size_t first, std::size_t last, std::string& out)>& word) {
-  constexpr std::size_t PieceSize = 4096, PiecesAtOnce = 4;
-  std::string pieces[PiecesAtOnce];
-  for (std::size_t start = 0; start < count; start += PieceSize * PiecesAtOnce) {
-    const std::size_t now = std::min(PiecesAtOnce, (count - start + PieceSize - 1) / PieceSize);
-    SideBySide(now, [&](std::size_t k) {
-      // Worded into a string of this thread's, whose length it changes at every step, and
-      // not beside another thread's in memory.
-      std::string piece = std::move(pieces[k]);
-      piece.clear();
-      const std::size_t from = start + k * PieceSize;
-      word(from, std::min(count, from + PieceSize), piece);
-      pieces[k] = std::move(piece);
-    });
-    for (std::size_t k = 0; k < now; ++k) std::fwrite(pieces[k].data(), 1, pieces[k].size(), to);
-  }
+  constexpr std::size_t PieceSize = 4096;
+  std::mutex turns;
+  std::condition_variable turnTaken;
+  std::size_t written = 0;      // pieces
+  bool failed = false;          // a piece could not be worded: none after it is written
+  std::vector<std::string> spare;  // room of pieces written, for the next ones
+  SideBySide((count + PieceSize - 1) / PieceSize, [&](std::size_t k) {
+    std::string piece;  // this thread's while it grows, not beside another's in memory
+    {
+      const std::lock_guard<std::mutex> lock(turns);
+      if (!spare.empty()) piece = std::move(spare.back()), spare.pop_back();
+    }
+    piece.clear();
+    try {
+      word(k * PieceSize, std::min(count, (k + 1) * PieceSize), piece);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(turns);
+      failed = true;
+      turnTaken.notify_all();
+      throw;
+    }
+    std::unique_lock<std::mutex> lock(turns);
+    turnTaken.wait(lock, [&] { return written == k || failed; });
+    if (failed) return;
+    std::fwrite(piece.data(), 1, piece.size(), to);
+    ++written;
+    spare.push_back(std::move(piece));
+    turnTaken.notify_all();
+  });
 }
 
 // The findings from First up to Last, each with its notes.
