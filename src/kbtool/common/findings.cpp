@@ -173,14 +173,17 @@ void WriteInPieces(std::size_t count, std::FILE* to,
   constexpr std::size_t PieceSize = 4096;
   std::mutex turns;
   std::condition_variable turnTaken;
-  std::size_t written = 0;      // pieces
-  bool failed = false;          // a piece could not be worded: none after it is written
+  std::size_t written = 0;         // pieces
+  bool failed = false;             // a piece could not be worded: none after it is written
   std::vector<std::string> spare;  // room of pieces written, for the next ones
   SideBySide((count + PieceSize - 1) / PieceSize, [&](std::size_t k) {
     std::string piece;  // this thread's while it grows, not beside another's in memory
     {
       const std::lock_guard<std::mutex> lock(turns);
-      if (!spare.empty()) piece = std::move(spare.back()), spare.pop_back();
+      if (!spare.empty()) {
+        piece = std::move(spare.back());
+        spare.pop_back();
+      }
     }
     piece.clear();
     try {
