@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 
 #include "kb/records.h"
@@ -53,22 +54,26 @@ void CopyAttributes(KbCopy& kb, std::int32_t loaded) {
 
 // Each distinct attribute and value of a clause, numbered in the order of the file, with
 // the copy's text of the value. A value is found among its attribute's legal values: in
-// turn while they are few, through a map of that attribute's own once they are many.
+// turn while they are few; once they are many, the next one no clause has named yet is
+// tried first, since the clauses of an attribute that no answers statement lists name
+// its legal values first in the order they were read, and a table of that attribute's
+// values is made only when that guess fails.
 class PairNumbers {
  public:
   explicit PairNumbers(KbCopy& kb) : Kb(kb), Starts(kb.Attributes.size() + 1) {
     for (std::size_t a = 0; a < kb.Attributes.size(); ++a)
       Starts[a + 1] = Starts[a] + static_cast<std::uint32_t>(kb.Attributes[a].LegalValues.size());
     Numbers.assign(Starts.back(), -1);
-    ManyKnown.assign(kb.Attributes.size(), false);
   }
 
-  // The pair's number, a new one (Next, then counted on) at its first clause.
-  int Of(int attribute, std::string_view value, int& next, KeptText& kept) {
-    const int legal = LegalIndex(attribute, value);
-    if (legal >= 0) {
-      kept = Kb.Attributes[attribute].LegalValues[static_cast<std::size_t>(legal)];
-      int& number = Numbers[Starts[attribute] + static_cast<std::size_t>(legal)];
+  // The pair's number, a new one (Next, then counted on) at its first clause; Legal tells
+  // whether the value is one of its attribute's legal values.
+  int Of(int attribute, std::string_view value, int& next, KeptText& kept, bool& legal) {
+    const int index = LegalIndex(attribute, value);
+    legal = index >= 0;
+    if (legal) {
+      kept = Kb.Attributes[attribute].LegalValues[static_cast<std::size_t>(index)];
+      int& number = Numbers[Starts[attribute] + static_cast<std::size_t>(index)];
       if (number < 0) number = next++;
       return number;
     }
@@ -85,6 +90,11 @@ class PairNumbers {
  private:
   static constexpr std::size_t Few = 16;
 
+  struct ManyValues {
+    std::size_t Unnamed = 0;  // the first legal value no clause has named, or past them
+    int FirstKey = -1;        // its values' first key in Keys, once they have one
+  };
+
   int LegalIndex(int attribute, std::string_view value) {
     const std::span<const KeptText> values = Kb.Attributes[attribute].LegalValues;
     if (values.size() <= Few) {
@@ -92,25 +102,25 @@ class PairNumbers {
         if (values[i] == value) return static_cast<int>(i);
       return -1;
     }
-    if (!ManyKnown[static_cast<std::size_t>(attribute)]) {
-      ManyKnown[static_cast<std::size_t>(attribute)] = true;
-      for (std::size_t i = 0; i < values.size(); ++i)
-        if (Many.Find(attribute, values[i]) < 0) {
-          Many.Add(attribute, values[i]);
-          ManyIndexes.push_back(static_cast<int>(i));
-        }
+    ManyValues& many = Many[attribute];
+    const int* numbers = Numbers.data() + Starts[attribute];
+    while (many.Unnamed < values.size() && numbers[many.Unnamed] >= 0) ++many.Unnamed;
+    if (many.Unnamed < values.size() && values[many.Unnamed] == value) return static_cast<int>(many.Unnamed);
+    if (many.FirstKey < 0) {
+      // The program keeps an attribute's legal values distinct.
+      many.FirstKey = static_cast<int>(Keys.size());
+      for (const KeptText v : values) Keys.Add(attribute, v);
     }
-    const int found = Many.Find(attribute, value);
-    return found < 0 ? -1 : ManyIndexes[static_cast<std::size_t>(found)];
+    const int found = Keys.Find(attribute, value);
+    return found < 0 ? -1 : found - many.FirstKey;
   }
 
   KbCopy& Kb;
   Table<std::uint32_t> Starts;  // each attribute's first legal value in Numbers
   Table<int> Numbers;           // each legal value's pair number, -1 before its first clause
-  // The legal values of attributes that have many, and each one's index among its own.
-  std::vector<bool> ManyKnown;
-  KeyedTexts Many;
-  Table<int> ManyIndexes;
+  // By attribute, of those with many legal values that a clause names.
+  std::unordered_map<int, ManyValues> Many;
+  KeyedTexts Keys;  // the legal values of some of those, each attribute's together
   // Values that are not legal values, if any: their number and text.
   KeyedTexts Others;
   Table<std::pair<int, KeptText>> OtherPairs;
@@ -168,14 +178,13 @@ void CopyClauses(KbCopy& kb, RuleCopying& copying, const NodeList& list, std::in
     const int attribute = copying.Attributes.Of(Held(c->AttrName));
     const int known = kb.Pairs;
     KeptText value;
-    const int pair = copying.Pairs.Of(attribute, Held(c->Value), kb.Pairs, value);
+    bool legal = false;
+    const int pair = copying.Pairs.Of(attribute, Held(c->Value), kb.Pairs, value, legal);
     if (kb.Pairs > known) {
       AttributeCopy& a = kb.Attributes[attribute];
       a.Named = true;
-      // Asked of the program's own records while they stand.
-      const bool unlisted = a.Listed && !FindAttribute(c->GetAttrName(), false)->IsLegalValue(c->GetValue());
       if (a.Listed) copying.ListedValues.emplace_back(attribute, value);
-      kb.UnlistedPairs.push_back(unlisted);
+      kb.UnlistedPairs.push_back(a.Listed && !legal);
     }
     const auto index = static_cast<std::int64_t>(kb.Clauses.size());
     const std::int64_t at = i < traced ? firstTraced + static_cast<std::int64_t>(i) : -1;
