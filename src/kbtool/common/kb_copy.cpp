@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <functional>
 #include <unordered_map>
 #include <utility>
 
 #include "kb/records.h"
 #include "reader/loader.h"
+#include "kbtool/common/file_reads.h"
 #include "kbtool/common/keyed_texts.h"
 
 namespace {
@@ -352,6 +355,11 @@ KbCopy CopyKnowledgeBase(const LoadTrace& trace, std::int32_t loaded) {
 }
 
 TracedLoad::TracedLoad(const std::string& file, const StandingWork& whileStanding) {
+  // The lines as read are no longer than the file: room for them at once spares copying
+  // them as they grow.
+  std::error_code failed;
+  if (const std::uintmax_t bytes = std::filesystem::file_size(file, failed); !failed)
+    Trace.Lines.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(bytes, MaxInputBytes)));
   Outcome = WithKnowledgeBase(file, &Trace, [&] {
     const std::int32_t loaded = AttributeList.Count;
     if (whileStanding.Uncopied) whileStanding.Uncopied();
