@@ -13,6 +13,13 @@ std::string Raw(const Text& t) { return std::string(t.View()); }
 
 std::string Lower(std::string_view word) { return std::string(LowerCaseCopy(Text(word)).View()); }
 
+// Whether a word of Length characters could be a keyword that begins a statement.
+constexpr bool KeywordLength(std::size_t length) {
+  for (const StatementKeyword& k : StatementKeywords)
+    if (k.Word.size() == length) return true;
+  return false;
+}
+
 // What stands at After, on Before's line, follows the Length characters at Before with no
 // blank between.
 bool Touches(Position before, std::size_t length, Position after) {
@@ -49,12 +56,13 @@ bool LoadTrace::BeginsStatementAt(std::size_t at, std::size_t end) const {
 // A value holds such a word when the statement around it lost its "then", its full stop or
 // an "&": "=", a keyword that begins a statement, or a misspelt "then" in a premise.
 bool LoadTrace::IsSuspicious(std::size_t at, std::size_t end, bool isConclusion) const {
-  const std::string_view word = TextOf(Pending[at]);
-  if (word == "=" || BeginsStatementAt(at, end)) return true;
+  if (Pending[at].Mark == '=') return true;
+  // Most words are of no keyword's length: their text is not read.
+  const std::size_t length = Pending[at].Length;
+  if (KeywordLength(length) && BeginsStatementAt(at, end)) return true;
   // A misspelling is one letter more, fewer or other than the keyword.
-  const std::size_t length = word.size();
   if (isConclusion || length + 1 < ThenKeyword.size() || length > ThenKeyword.size() + 1) return false;
-  return MisspeltKeyword(Lower(word)) == ThenKeyword;
+  return MisspeltKeyword(Lower(TextOf(Pending[at]))) == ThenKeyword;
 }
 
 const ClauseTrace::OddValue* LoadTrace::OddOf(std::size_t index) const {
@@ -123,8 +131,10 @@ void LoadTrace::CharacterStoodIn(std::int32_t line, std::int32_t column, char32_
 void LoadTrace::TokenTaken(const Text& token, std::int32_t line, std::int32_t column) {
   LastTokenAt = {line, column};
   if (InRule || InPrompt || InAnswers)
-    Pending.push_back({line, static_cast<std::uint16_t>(std::min(column, 0xffff)),
-                       static_cast<std::uint16_t>(token.Length())});
+    Pending.push_back({.Line = line,
+                       .Column = static_cast<std::uint16_t>(std::min(column, 0xffff)),
+                       .Length = static_cast<std::uint8_t>(token.Length()),
+                       .Mark = token.Length() == 1 && SingleCharTokens.Contains(token[0]) ? token[0] : '\0'});
 }
 
 void LoadTrace::WordSkipped(const Text& word) {
@@ -149,24 +159,27 @@ void LoadTrace::ClauseRead(const Text& name, const Text& value, bool isConclusio
   // Pending holds the clause's tokens: its name, "=", its value and the token that ended it.
   ClauseTrace clause;
   std::size_t equals = 0;
-  while (equals < Pending.size() && TextOf(Pending[equals]) != "=") ++equals;
+  while (equals < Pending.size() && Pending[equals].Mark != '=') ++equals;
   if (equals < Pending.size()) {
     const Position nameAt = Pending.front().At();
     const Position valueAt = equals + 2 < Pending.size() ? Pending[equals + 1].At() : Pending[equals].At();
     const std::size_t end = Pending.size() - 1;  // the token that ended the clause
-    ClauseTrace::OddValue odd{.LastLine = Pending.back().Line};
+    std::optional<ClauseTrace::OddValue> odd;  // made at its first odd word
+    auto oddValue = [&]() -> ClauseTrace::OddValue& {
+      if (!odd) odd = ClauseTrace::OddValue{.LastLine = Pending.back().Line};
+      return *odd;
+    };
     for (std::size_t i = equals + 1; i < end; ++i) {
-      if (IsSuspicious(i, end, isConclusion)) odd.Suspicious.push_back(Traced(Pending[i]));
-      if (!odd.FullStop && TextOf(Pending[i]) == "." && i > equals + 1 && i + 1 < end &&
+      if (IsSuspicious(i, end, isConclusion)) oddValue().Suspicious.push_back(Traced(Pending[i]));
+      if ((!odd || !odd->FullStop) && Pending[i].Mark == '.' && i > equals + 1 && i + 1 < end &&
           Touches(Pending[i - 1].At(), Pending[i - 1].Length, Pending[i].At()) &&
           Touches(Pending[i].At(), 1, Pending[i + 1].At()))
-        odd.FullStop = Pending[i].At();
+        oddValue().FullStop = Pending[i].At();
     }
-    if (!odd.Suspicious.empty()) KeepTraced(odd.Value, equals + 1, end);
-    const bool isOdd = !odd.Suspicious.empty() || odd.FullStop;
-    if (isOdd) OddValues.emplace_back(Clauses.size(), std::move(odd));
-    clause = ClauseTrace(nameAt, valueAt, isOdd);
-    if (TextOf(Pending.back()) == "&") {
+    if (odd && !odd->Suspicious.empty()) KeepTraced(odd->Value, equals + 1, end);
+    if (odd) OddValues.emplace_back(Clauses.size(), std::move(*odd));
+    clause = ClauseTrace(nameAt, valueAt, odd.has_value());
+    if (Pending.back().Mark == '&') {
       LastAmpersand = Pending.back().At();
       LastName.assign(name.View());
       LastValue.assign(value.View());
@@ -185,7 +198,7 @@ void LoadTrace::PromptRead(const Text& name) {
   prompt.EndAt = LastTokenAt;
   // Pending: "(", the name, ")", "=", the text and its "?".
   std::size_t text = 0;
-  while (text < Pending.size() && TextOf(Pending[text]) != "=") ++text;
+  while (text < Pending.size() && Pending[text].Mark != '=') ++text;
   const std::size_t end = Pending.empty() ? 0 : Pending.size() - 1;
   for (std::size_t i = text + 1; i < end; ++i) {
     if (!BeginsStatementAt(i, end)) continue;
@@ -204,7 +217,7 @@ void LoadTrace::AnswerListed(const Text& value) {
   if (answers.Values.empty()) {
     answers.NameAt = Pending[1].At();
     start = 2;
-    while (start < Pending.size() && TextOf(Pending[start - 1]) != "=") ++start;
+    while (start < Pending.size() && Pending[start - 1].Mark != '=') ++start;
   }
   const Position at = start + 1 < Pending.size() ? Pending[start].At() : Pending[start - 1].At();
   answers.Values.push_back({Raw(value), at});

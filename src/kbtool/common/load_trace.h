@@ -155,7 +155,9 @@ class LoadTrace : public LoadListener {
   // A token where it stands in Lines: its text is read from there only when needed.
   struct PendingToken {
     std::int32_t Line = 0;
-    std::uint16_t Column = 0, Length = 0;
+    std::uint16_t Column = 0;
+    std::uint8_t Length = 0;  // tokens are at most 255 characters, as lines are
+    char Mark = 0;            // the token when it is one of the single-character tokens
     Position At() const { return {Line, Column}; }
   };
   std::string_view TextOf(PendingToken token) const;
