@@ -57,10 +57,11 @@ void CopyAttributes(KbCopy& kb, std::int32_t loaded) {
 
 // Each distinct attribute and value of a clause, numbered in the order of the file, with
 // the copy's text of the value. A value is found among its attribute's legal values: in
-// turn while they are few; once they are many, the next one no clause has named yet is
+// turn while they are few. Once they are many, the next one no clause has named yet is
 // tried first, since the clauses of an attribute that no answers statement lists name
-// its legal values first in the order they were read, and a table of that attribute's
-// values is made only when that guess fails.
+// its legal values first in the order they were read; when that guess fails, the values
+// are searched in turn while those searches have cost no more than a table of them, and
+// then through the table.
 class PairNumbers {
  public:
   explicit PairNumbers(KbCopy& kb) : Kb(kb), Starts(kb.Attributes.size() + 1) {
@@ -94,8 +95,9 @@ class PairNumbers {
   static constexpr std::size_t Few = 16;
 
   struct ManyValues {
-    std::size_t Unnamed = 0;  // the first legal value no clause has named, or past them
-    int FirstKey = -1;        // its values' first key in Keys, once they have one
+    std::size_t Unnamed = 0;   // the first legal value no clause has named, or past them
+    std::size_t Searched = 0;  // values compared in turn after a failed guess
+    int FirstKey = -1;         // its values' first key in Keys, once they have one
   };
 
   int LegalIndex(int attribute, std::string_view value) {
@@ -110,6 +112,10 @@ class PairNumbers {
     while (many.Unnamed < values.size() && numbers[many.Unnamed] >= 0) ++many.Unnamed;
     if (many.Unnamed < values.size() && values[many.Unnamed] == value) return static_cast<int>(many.Unnamed);
     if (many.FirstKey < 0) {
+      std::size_t i = 0;
+      for (; i < values.size() && many.Searched < values.size(); ++i, ++many.Searched)
+        if (values[i] == value) return static_cast<int>(i);
+      if (i == values.size()) return -1;
       // The program keeps an attribute's legal values distinct.
       many.FirstKey = static_cast<int>(Keys.size());
       for (const KeptText v : values) Keys.Add(attribute, v);
@@ -188,6 +194,7 @@ void CopyClauses(KbCopy& kb, RuleCopying& copying, const NodeList& list, std::in
       a.Named = true;
       if (a.Listed) copying.ListedValues.emplace_back(attribute, value);
       kb.UnlistedPairs.push_back(a.Listed && !legal);
+      kb.ConcludedPairs.push_back(false);  // until the rule's conclusions are copied
     }
     const auto index = static_cast<std::int64_t>(kb.Clauses.size());
     const std::int64_t at = i < traced ? firstTraced + static_cast<std::int64_t>(i) : -1;
@@ -226,7 +233,6 @@ std::vector<std::pair<int, KeptText>> CopyRules(KbCopy& kb, const LoadTrace& tra
     firstTraced += std::int64_t{t.Premises} + t.Conclusions;
     const std::span<const ClauseCopy> all = std::span<const ClauseCopy>(kb.Clauses).subspan(first);
     kb.Rules.push_back({.Number = r->Number, .At = t.At, .Premises = all.first(premises), .Conclusions = all.subspan(premises)});
-    kb.ConcludedPairs.resize(static_cast<std::size_t>(kb.Pairs));
     for (const ClauseCopy& c : kb.Rules.back().Conclusions) kb.ConcludedPairs[c.Pair] = true;
   });
   tracedAt = std::move(copying.TracedAt);
