@@ -294,9 +294,20 @@ void KbCopy::IndexAttributes() {
   std::size_t slots = 16;
   while (slots < Attributes.size() * 2) slots *= 2;
   Slots.assign(slots, -1);
-  for (std::size_t i = 0; i < Attributes.size(); ++i) {
-    std::size_t at = std::hash<std::string_view>{}(Attributes[i].Name.View()) & (slots - 1);
-    while (Slots[at] >= 0) at = (at + 1) & (slots - 1);
+  const std::size_t mask = slots - 1, count = Attributes.size();
+  // Each name's slot is fetched a few names before it is placed: placing a million names
+  // then does not wait on memory for each.
+  constexpr std::size_t Ahead = 16;
+  std::array<std::size_t, Ahead> hashes{};
+  auto fetch = [&](std::size_t i) {
+    hashes[i % Ahead] = std::hash<std::string_view>{}(Attributes[i].Name.View());
+    __builtin_prefetch(&Slots[hashes[i % Ahead] & mask]);
+  };
+  for (std::size_t i = 0; i < std::min(Ahead, count); ++i) fetch(i);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t at = hashes[i % Ahead] & mask;
+    if (i + Ahead < count) fetch(i + Ahead);
+    while (Slots[at] >= 0) at = (at + 1) & mask;
     Slots[at] = static_cast<std::int32_t>(i);
   }
 }
