@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <functional>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 

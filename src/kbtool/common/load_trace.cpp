@@ -20,8 +20,8 @@ constexpr bool KeywordLength(std::size_t length) {
   return false;
 }
 
-// What stands at After, on Before's line, follows the Length characters at Before with no
-// blank between.
+// Whether After, on Before's line, comes right after the Length characters at Before, with
+// no blank between.
 bool Touches(Position before, std::size_t length, Position after) {
   return before.Line == after.Line && before.Column + static_cast<std::int32_t>(length) == after.Column;
 }
