@@ -79,7 +79,8 @@ void LoadTrace::StatementBegun(StatementKind kind, std::int32_t) {
   InPrompt = kind == StatementKind::Prompt;
   InAnswers = kind == StatementKind::Answers;
   StatementAt = LastTokenAt;
-  const StatementTrace statement{.Kind = kind, .At = LastTokenAt};
+  // Made only for the statements that keep one: most are rules.
+  auto statement = [&] { return StatementTrace{.Kind = kind, .At = LastTokenAt}; };
   switch (kind) {
     case StatementKind::Rule:
       // Of a rule the reader did not finish, nothing is kept.
@@ -88,13 +89,13 @@ void LoadTrace::StatementBegun(StatementKind kind, std::int32_t) {
       Reading = RuleTrace{.At = LastTokenAt};
       break;
     case StatementKind::Prompt:
-      Prompts.push_back(statement);
+      Prompts.push_back(statement());
       break;
     case StatementKind::Goal:
-      Goals.push_back(statement);
+      Goals.push_back(statement());
       break;
     case StatementKind::Intro:
-      Intros.push_back(statement);
+      Intros.push_back(statement());
       break;
     case StatementKind::Answers:
       Answers.push_back({.At = LastTokenAt});
