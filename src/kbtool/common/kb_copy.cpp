@@ -64,11 +64,7 @@ void CopyAttributes(KbCopy& kb, std::int32_t loaded) {
 // then through the table.
 class PairNumbers {
  public:
-  explicit PairNumbers(KbCopy& kb) : Kb(kb), Starts(kb.Attributes.size() + 1) {
-    for (std::size_t a = 0; a < kb.Attributes.size(); ++a)
-      Starts[a + 1] = Starts[a] + static_cast<std::uint32_t>(kb.Attributes[a].LegalValues.size());
-    Numbers.assign(Starts.back(), -1);
-  }
+  explicit PairNumbers(KbCopy& kb) : Kb(kb) { Numbers.assign(kb.Values.size(), -1); }
 
   // The pair's number, a new one (Next, then counted on) at its first clause; Legal tells
   // whether the value is one of its attribute's legal values.
@@ -77,7 +73,7 @@ class PairNumbers {
     legal = index >= 0;
     if (legal) {
       kept = Kb.Attributes[attribute].LegalValues[static_cast<std::size_t>(index)];
-      int& number = Numbers[Starts[attribute] + static_cast<std::size_t>(index)];
+      int& number = NumbersOf(attribute)[index];
       if (number < 0) number = next++;
       return number;
     }
@@ -108,7 +104,7 @@ class PairNumbers {
       return -1;
     }
     ManyValues& many = Many[attribute];
-    const int* numbers = Numbers.data() + Starts[attribute];
+    const int* numbers = NumbersOf(attribute);
     while (many.Unnamed < values.size() && numbers[many.Unnamed] >= 0) ++many.Unnamed;
     if (many.Unnamed < values.size() && values[many.Unnamed] == value) return static_cast<int>(many.Unnamed);
     if (many.FirstKey < 0) {
@@ -125,8 +121,12 @@ class PairNumbers {
   }
 
   KbCopy& Kb;
-  Table<std::uint32_t> Starts;  // each attribute's first legal value in Numbers
-  Table<int> Numbers;           // each legal value's pair number, -1 before its first clause
+  // Each legal value's pair number, -1 before its first clause, where the value stands in
+  // the copy's Values.
+  Table<int> Numbers;
+  int* NumbersOf(int attribute) {
+    return Numbers.data() + (Kb.Attributes[attribute].LegalValues.begin() - Kb.Values.data());
+  }
   // By attribute, of those with many legal values that a clause names.
   std::unordered_map<int, ManyValues> Many;
   KeyedTexts Keys;  // the legal values of some of those, each attribute's together
