@@ -67,5 +67,9 @@ bool FirstPremise(const Rule* rule, Attribute*& attribute, Rule*& firstConcludin
 Rule* RuleNumbered(std::int32_t number);
 // The first item of List (an attribute's Values or LegalValues) that holds Value.
 TextItem* ItemHolding(const NodeList& list, std::string_view value);
+// The same of an attribute's LegalValues, or when none holds Value, the item that Add
+// appends to them, taken in as LegalValueAdded takes it: one look-up for both.
+TextItem* LegalValueHeldOrAdded(NodeList& legalValues, std::string_view value,
+                                TextItem* (*add)(NodeList& legalValues, std::string_view value));
 
 }  // namespace kb_index

@@ -52,11 +52,12 @@ Text CollectValue(RuleScanner& scanner, const Text& terminator) {
 }
 
 void AddLegalValue(Attribute& attribute, const Text& value) {
-  if (attribute.IsLegalValue(value)) return;
-  auto* legal = new TextItem;
-  legal->Init(value);
-  attribute.LegalValues.Append(legal);
-  kb_index::LegalValueAdded(attribute.LegalValues, legal);
+  kb_index::LegalValueHeldOrAdded(attribute.LegalValues, value.View(), [](NodeList& legalValues, std::string_view v) {
+    auto* legal = new TextItem;
+    legal->Init(Text(v));
+    legalValues.Append(legal);
+    return legal;
+  });
 }
 
 // The file ended before the token that ends the collected text: report the character
