@@ -556,10 +556,11 @@ TextItem* ItemHolding(const NodeList& list, std::string_view value) {
   return WalkFor(list, value);  // a short list, or a list that is no attribute's
 }
 
-TextItem* LegalValueHeldOrAdded(NodeList& legalValues, std::string_view value,
-                                TextItem* (*add)(NodeList& legalValues, std::string_view value)) {
-  if (ValueSet* set = SetOf(legalValues)) return set->HeldOrAdded(value, [&] { return add(legalValues, value); });
-  if (TextItem* held = WalkFor(legalValues, value)) return held;
+TextItem* LegalValueHeldOrAdded(NodeList& legalValues, const Text& value,
+                                TextItem* (*add)(NodeList& legalValues, const Text& value)) {
+  if (ValueSet* set = SetOf(legalValues))
+    return set->HeldOrAdded(value.View(), [&] { return add(legalValues, value); });
+  if (TextItem* held = WalkFor(legalValues, value.View())) return held;
   TextItem* added = add(legalValues, value);
   LegalValueAdded(legalValues, added);
   return added;

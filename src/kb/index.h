@@ -69,7 +69,7 @@ Rule* RuleNumbered(std::int32_t number);
 TextItem* ItemHolding(const NodeList& list, std::string_view value);
 // The same of an attribute's LegalValues, or when none holds Value, the item that Add
 // appends to them, taken in as LegalValueAdded takes it: one look-up for both.
-TextItem* LegalValueHeldOrAdded(NodeList& legalValues, std::string_view value,
-                                TextItem* (*add)(NodeList& legalValues, std::string_view value));
+TextItem* LegalValueHeldOrAdded(NodeList& legalValues, const Text& value,
+                                TextItem* (*add)(NodeList& legalValues, const Text& value));
 
 }  // namespace kb_index

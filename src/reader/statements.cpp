@@ -52,9 +52,9 @@ Text CollectValue(RuleScanner& scanner, const Text& terminator) {
 }
 
 void AddLegalValue(Attribute& attribute, const Text& value) {
-  kb_index::LegalValueHeldOrAdded(attribute.LegalValues, value.View(), [](NodeList& legalValues, std::string_view v) {
+  kb_index::LegalValueHeldOrAdded(attribute.LegalValues, value, [](NodeList& legalValues, const Text& v) {
     auto* legal = new TextItem;
-    legal->Init(Text(v));
+    legal->Init(v);
     legalValues.Append(legal);
     return legal;
   });
@@ -127,7 +127,7 @@ void ParsePrompt(RuleScanner& scanner) {
   }
   ExpectMore(scanner, '?');
   if (attribute->Prompt) ReleaseHeapText(attribute->Prompt);
-  attribute->Prompt = HeapCopy(prompt);
+  attribute->Prompt = HeapCopy(prompt.View());
   if (LoadListener* listener = CurrentLoadListener()) listener->PromptRead(name);
 }
 

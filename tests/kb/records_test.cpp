@@ -70,7 +70,7 @@ TEST_F(Records, HeapCopyTakesLengthPlusOneBytes) {
   for (int length : {0, 1, 254, 255}) {
     std::size_t before = pc.HeapInUse();
     Text s(std::string(length, 'x'));
-    HeapText h = HeapCopy(s);
+    HeapText h = HeapCopy(s.View());
     EXPECT_EQ(pc.HeapInUse() - before, static_cast<std::size_t>(length) + 1) << length;
     EXPECT_EQ(GetHeapText(h), s);
     ReleaseHeapText(h);
