@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <unordered_map>
-#include <vector>
 
 #include "kb/growing_array.h"
 #include "platform/table_memory.h"
