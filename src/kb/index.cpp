@@ -450,9 +450,11 @@ void ConsultationReset() {
   std::erase_if(TheIndex().Sets, [](const auto& entry) { return entry.second.OfValues; });
 }
 
-void WillFind(std::string_view name) {
+std::uint64_t NameHash(std::string_view name) { return HashOf(name); }
+
+void WillFind(std::uint64_t nameHash) {
   const SlotTable<NameSlot>& slots = TheIndex().NameSlots;
-  if (slots.Count) __builtin_prefetch(&slots.Slots[(HashOf(name) >> 32) & (slots.Count - 1)]);
+  if (slots.Count) __builtin_prefetch(&slots.Slots[(nameHash >> 32) & (slots.Count - 1)]);
 }
 
 Attribute* AttributeNamed(std::string_view name) {
@@ -461,9 +463,8 @@ Attribute* AttributeNamed(std::string_view name) {
   return number >= 0 ? index.Names[static_cast<std::size_t>(number)].Attr : nullptr;
 }
 
-Attribute* AttributeNamedOrMade(std::string_view name, Attribute* (*make)(std::string_view name)) {
+Attribute* AttributeNamedOrMade(std::string_view name, std::uint64_t h, Attribute* (*make)(std::string_view name)) {
   Index& index = TheIndex();
-  const std::uint64_t h = HashOf(name);
   NameSlot* free = nullptr;
   const std::int64_t number = index.FindName(name, h, &free);
   if (number >= 0) {

@@ -125,7 +125,11 @@ void Attribute::Done(std::uint8_t release) {
 
 Attribute* FindAttribute(const Text& name, bool create) {
   if (!create) return kb_index::AttributeNamed(name.View());
-  return kb_index::AttributeNamedOrMade(name.View(), [](std::string_view named) {
+  return FindOrCreateAttribute(name, kb_index::NameHash(name.View()));
+}
+
+Attribute* FindOrCreateAttribute(const Text& name, std::uint64_t nameHash) {
+  return kb_index::AttributeNamedOrMade(name.View(), nameHash, [](std::string_view named) {
     auto* a = new Attribute;
     a->Init(named);
     AttributeList.Insert(a);

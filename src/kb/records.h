@@ -72,4 +72,6 @@ class Attribute : public ListNode {
 extern NodeList AttributeList, FiredList, IntroList, RuleList;
 
 Attribute* FindAttribute(const Text& name, bool create);
+// FindAttribute(Name, true) of a name whose kb_index::NameHash is NameHash.
+Attribute* FindOrCreateAttribute(const Text& name, std::uint64_t nameHash);
 TextItem* HasValue(const Text& name, const Text& value);

@@ -79,8 +79,8 @@ Attribute* ReadAttributeHeading(RuleScanner& scanner, Text& name) {
   return attribute;
 }
 
-void RecordClause(NodeList& list, const Text& name, const Text& value, bool isConclusion) {
-  Attribute* attribute = FindAttribute(name, true);
+void RecordClause(NodeList& list, const Text& name, std::uint64_t nameHash, const Text& value, bool isConclusion) {
+  Attribute* attribute = FindOrCreateAttribute(name, nameHash);
   if (isConclusion) attribute->Concluded = 1;
   if (!attribute->Listed) AddLegalValue(*attribute, value);
   auto* clause = new Clause;
@@ -95,11 +95,12 @@ void ParseClauseList(RuleScanner& scanner, NodeList& list, const Text& terminato
   list.Init();
   do {
     Text name = CollectName(scanner);
-    kb_index::WillFind(name.View());  // while the value is read
+    const std::uint64_t nameHash = kb_index::NameHash(name.View());
+    kb_index::WillFind(nameHash);  // while the value is read
     Expect(scanner, '=');
     Text value = CollectValue(scanner, terminator);
     ExpectMore(scanner, '.');  // a rule always ends with "."
-    RecordClause(list, name, value, isConclusion);
+    RecordClause(list, name, nameHash, value, isConclusion);
     if (LoadListener* listener = CurrentLoadListener()) listener->ClauseRead(name, value, isConclusion);
   } while (scanner.Token == "&");
 }
