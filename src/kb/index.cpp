@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <unordered_map>
-#include <vector>
 
 #include "kb/growing_array.h"
 #include "platform/table_memory.h"
@@ -126,53 +125,98 @@ std::size_t PlaceOf(std::uint32_t position, std::uint32_t name) {
 // Lists shorter than this are walked: that is as quick as a look-up.
 constexpr std::int32_t LongList = 12;
 
-// The items of one long value list by their texts: the first item of each text.
-struct ValueSet {
-  struct Slot {
-    TextItem* Item;
-    std::uint64_t Hash;
-  };
+// The items of one long value list by their texts: the first item of each text. A slot's
+// tag (never 0: empty) and its item stand in two arrays of one block, so that a probe
+// reads four bytes a slot and an item only where the tag matches; the tag also gives the
+// slot's first place, so that growing reads no item.
+class ValueSet {
+ public:
   bool OfValues = false;  // an attribute's Values, which the reset empties
-  std::vector<Slot> Slots;
-  std::size_t Used = 0;
 
-  TextItem** Find(std::string_view value, std::uint64_t h) {
-    if (Slots.empty()) return nullptr;
-    const std::size_t mask = Slots.size() - 1;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-      Slot& s = Slots[i];
-      if (!s.Item) return nullptr;
-      if (s.Hash == h && Holds(s.Item->Text, value)) return &s.Item;
+  ValueSet() = default;
+  ValueSet(const ValueSet&) = delete;
+  ValueSet& operator=(const ValueSet&) = delete;
+  ~ValueSet() { FreeTableMemory(Tags, Count * SlotBytes); }
+
+  static std::uint32_t TagOf(std::uint64_t h) { return static_cast<std::uint32_t>(h >> 32) | 1; }
+
+  // Where the item holding Value (of tag Tag) is kept; none when none is, and then Free is
+  // the slot where it would go.
+  TextItem* const* Find(std::string_view value, std::uint32_t tag, std::size_t* free = nullptr) const {
+    if (!Count) return nullptr;
+    const std::size_t mask = Count - 1;
+    for (std::size_t i = (tag >> 1) & mask;; i = (i + 1) & mask) {
+      if (!Tags[i]) {
+        if (free) *free = i;
+        return nullptr;
+      }
+      if (Tags[i] == tag && Holds(Items[i]->Text, value)) return &Items[i];
     }
+  }
+  // The first item holding Value, or, when there is none, the one Add makes, taken in at
+  // the end of the list: one probe for both.
+  template <typename Add>
+  TextItem* HeldOrAdded(std::string_view value, Add add) {
+    const std::uint32_t tag = TagOf(HashOf(value));
+    std::size_t free = 0;
+    if (TextItem* const* held = Find(value, tag, &free)) return *held;
+    TextItem* item = add();
+    Put(tag, item, free);
+    return item;
   }
   // An item in front of the list shadows an earlier one of its text; one at the end is
   // shadowed by it.
   void Take(TextItem* item, bool inFront) {
     if (!item->Text) return;  // a finalised item holds no text, and no look-up finds it
     const std::string_view value = ViewOf(item->Text);
-    const std::uint64_t h = HashOf(value);
-    if (TextItem** held = Find(value, h)) {
-      if (inFront) *held = item;
+    const std::uint32_t tag = TagOf(HashOf(value));
+    std::size_t free = 0;
+    if (TextItem* const* held = Find(value, tag, &free)) {
+      if (inFront) Items[held - Items] = item;
       return;
     }
-    if ((Used + 1) * 4 > Slots.size() * 3) Grow();
-    Put({item, h});
-    ++Used;
+    Put(tag, item, free);
   }
   void TakeAll(const NodeList& list) {
     list.ForEach([&](ListNode* n) { Take(static_cast<TextItem*>(n), false); });
   }
-  void Put(const Slot& slot) {
-    const std::size_t mask = Slots.size() - 1;
-    std::size_t i = slot.Hash & mask;
-    while (Slots[i].Item) i = (i + 1) & mask;
-    Slots[i] = slot;
+
+ private:
+  static constexpr std::size_t SlotBytes = sizeof(std::uint32_t) + sizeof(TextItem*);
+  std::uint32_t* Tags = nullptr;
+  TextItem** Items = nullptr;
+  std::size_t Count = 0, Used = 0;
+
+  // Free: the empty slot that Find gave, unless the table must grow first.
+  void Put(std::uint32_t tag, TextItem* item, std::size_t free) {
+    if ((Used + 1) * 4 > Count * 3) {
+      Grow();
+      free = FreePlace(tag);
+    }
+    Tags[free] = tag;
+    Items[free] = item;
+    ++Used;
+  }
+  std::size_t FreePlace(std::uint32_t tag) const {
+    const std::size_t mask = Count - 1;
+    std::size_t i = (tag >> 1) & mask;
+    while (Tags[i]) i = (i + 1) & mask;
+    return i;
   }
   void Grow() {
-    std::vector<Slot> old = std::move(Slots);
-    Slots.assign(old.empty() ? 64 : old.size() * 2, Slot{nullptr, 0});
-    for (const Slot& s : old)
-      if (s.Item) Put(s);
+    std::uint32_t* oldTags = Tags;
+    TextItem** oldItems = Items;
+    const std::size_t oldCount = Count;
+    Count = Count ? Count * 2 : 32;
+    Tags = static_cast<std::uint32_t*>(NewTableMemory(Count * SlotBytes));
+    Items = reinterpret_cast<TextItem**>(Tags + Count);
+    for (std::size_t i = 0; i < oldCount; ++i) {
+      if (!oldTags[i]) continue;
+      const std::size_t place = FreePlace(oldTags[i]);
+      Tags[place] = oldTags[i];
+      Items[place] = oldItems[i];
+    }
+    FreeTableMemory(oldTags, oldCount * SlotBytes);
   }
 };
 
@@ -406,9 +450,11 @@ void ConsultationReset() {
   std::erase_if(TheIndex().Sets, [](const auto& entry) { return entry.second.OfValues; });
 }
 
-void WillFind(std::string_view name) {
+std::uint64_t NameHash(std::string_view name) { return HashOf(name); }
+
+void WillFind(std::uint64_t nameHash) {
   const SlotTable<NameSlot>& slots = TheIndex().NameSlots;
-  if (slots.Count) __builtin_prefetch(&slots.Slots[(HashOf(name) >> 32) & (slots.Count - 1)]);
+  if (slots.Count) __builtin_prefetch(&slots.Slots[(nameHash >> 32) & (slots.Count - 1)]);
 }
 
 Attribute* AttributeNamed(std::string_view name) {
@@ -417,9 +463,8 @@ Attribute* AttributeNamed(std::string_view name) {
   return number >= 0 ? index.Names[static_cast<std::size_t>(number)].Attr : nullptr;
 }
 
-Attribute* AttributeNamedOrMade(std::string_view name, Attribute* (*make)(std::string_view name)) {
+Attribute* AttributeNamedOrMade(std::string_view name, std::uint64_t h, Attribute* (*make)(std::string_view name)) {
   Index& index = TheIndex();
-  const std::uint64_t h = HashOf(name);
   NameSlot* free = nullptr;
   const std::int64_t number = index.FindName(name, h, &free);
   if (number >= 0) {
@@ -483,21 +528,42 @@ Rule* RuleNumbered(std::int32_t number) {
   return position ? index.Rules[position - 1] : nullptr;
 }
 
-TextItem* ItemHolding(const NodeList& list, std::string_view value) {
+namespace {
+
+// The set of List, when it is long and an attribute's.
+ValueSet* SetOf(const NodeList& list) {
+  if (list.Count < LongList) return nullptr;
   Index& index = TheIndex();
-  if (list.Count >= LongList) {
-    const auto set = index.Sets.find(&list);
-    if (set != index.Sets.end()) {
-      TextItem** held = set->second.Find(value, HashOf(value));
-      return held ? *held : nullptr;
-    }
-  }
-  // A short list, or a list that is no attribute's.
+  const auto set = index.Sets.find(&list);
+  return set != index.Sets.end() ? &set->second : nullptr;
+}
+
+TextItem* WalkFor(const NodeList& list, std::string_view value) {
   for (ListNode* n = list.First(); n; n = list.Next(n)) {
     auto* item = static_cast<TextItem*>(n);
     if (Holds(item->Text, value)) return item;
   }
   return nullptr;
+}
+
+}  // namespace
+
+TextItem* ItemHolding(const NodeList& list, std::string_view value) {
+  if (const ValueSet* set = SetOf(list)) {
+    TextItem* const* held = set->Find(value, ValueSet::TagOf(HashOf(value)));
+    return held ? *held : nullptr;
+  }
+  return WalkFor(list, value);  // a short list, or a list that is no attribute's
+}
+
+TextItem* LegalValueHeldOrAdded(NodeList& legalValues, const Text& value,
+                                TextItem* (*add)(NodeList& legalValues, const Text& value)) {
+  if (ValueSet* set = SetOf(legalValues))
+    return set->HeldOrAdded(value.View(), [&] { return add(legalValues, value); });
+  if (TextItem* held = WalkFor(legalValues, value.View())) return held;
+  TextItem* added = add(legalValues, value);
+  LegalValueAdded(legalValues, added);
+  return added;
 }
 
 }  // namespace kb_index

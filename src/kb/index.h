@@ -29,9 +29,14 @@ void LegalValueAdded(const NodeList& legalValues, TextItem* item);
 void LegalValuesEmptied(const NodeList& legalValues);
 void ConsultationReset();
 
-// Name is to be looked up soon: its place in the table of names is fetched meanwhile, so
-// that a walk through many names waits for the memory of more than one at a time.
-void WillFind(std::string_view name);
+// The hash by which the look-ups find a name: a caller that fetches a name's place ahead
+// and then looks it up hashes it once.
+std::uint64_t NameHash(std::string_view name);
+// The name of that hash is to be looked up soon: its place in the table of names is
+// fetched meanwhile, so that a walk through many names waits for the memory of more than
+// one at a time.
+void WillFind(std::uint64_t nameHash);
+inline void WillFind(std::string_view name) { WillFind(NameHash(name)); }
 // Calls Action for each clause of Clauses, first to last; along a long list, the names
 // of the clauses a few places ahead are fetched meanwhile.
 template <typename Action>
@@ -53,7 +58,9 @@ void ForEachClause(const NodeList& clauses, Action action) {
 Attribute* AttributeNamed(std::string_view name);
 // The same, or when there is none, the attribute that Make creates (in front of
 // AttributeList, named Name), taken in as AttributeCreated takes it: one look-up for both.
-Attribute* AttributeNamedOrMade(std::string_view name, Attribute* (*make)(std::string_view name));
+// NameHash is NameHash(Name).
+Attribute* AttributeNamedOrMade(std::string_view name, std::uint64_t nameHash,
+                                Attribute* (*make)(std::string_view name));
 // The first rule from Start onwards (in RuleList order) with a conclusion about Name.
 // From the first rule, or from the one after a rule that concludes Name, it takes
 // constant time; from anywhere else, a step for each rule concluding Name before Start.
@@ -67,5 +74,9 @@ bool FirstPremise(const Rule* rule, Attribute*& attribute, Rule*& firstConcludin
 Rule* RuleNumbered(std::int32_t number);
 // The first item of List (an attribute's Values or LegalValues) that holds Value.
 TextItem* ItemHolding(const NodeList& list, std::string_view value);
+// The same of an attribute's LegalValues, or when none holds Value, the item that Add
+// appends to them, taken in as LegalValueAdded takes it: one look-up for both.
+TextItem* LegalValueHeldOrAdded(NodeList& legalValues, const Text& value,
+                                TextItem* (*add)(NodeList& legalValues, const Text& value));
 
 }  // namespace kb_index

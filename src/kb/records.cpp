@@ -1,5 +1,6 @@
 #include "kb/records.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kb/index.h"
@@ -16,10 +17,11 @@ const char LineEnd[] = "\r\n";
 
 }  // namespace
 
-HeapText HeapCopy(const Text& s) {
-  auto h = static_cast<HeapText>(HeapAlloc(static_cast<std::size_t>(s.Length()) + 1));
-  h[0] = static_cast<std::uint8_t>(s.Length());
-  std::memcpy(h + 1, s.Data(), static_cast<std::size_t>(s.Length()));
+HeapText HeapCopy(std::string_view s) {
+  const std::size_t length = std::min<std::size_t>(s.size(), Text::MaxLength);
+  auto h = static_cast<HeapText>(HeapAlloc(length + 1));
+  h[0] = static_cast<std::uint8_t>(length);
+  std::memcpy(h + 1, s.data(), length);
   return h;
 }
 
@@ -36,7 +38,7 @@ void FiredRule::Init(std::int32_t number) { Number = number; }
 
 void FiredRule::Done(std::uint8_t release) { ListNode::Done(release); }
 
-void TextItem::Init(const ::Text& s) { Text = HeapCopy(s); }
+void TextItem::Init(const ::Text& s) { Text = HeapCopy(s.View()); }
 
 ::Text TextItem::GetText() const { return GetHeapText(Text); }
 
@@ -47,8 +49,8 @@ void TextItem::Done(std::uint8_t release) {
 }
 
 void Clause::Init(const Text& attrName, const Text& value) {
-  AttrName = HeapCopy(attrName);
-  Value = HeapCopy(value);
+  AttrName = HeapCopy(attrName.View());
+  Value = HeapCopy(value.View());
 }
 
 Text Clause::GetAttrName() const { return GetHeapText(AttrName); }
@@ -92,7 +94,7 @@ Text Rule::FormatRule() const {
   return t;
 }
 
-void Attribute::Init(const Text& name) {
+void Attribute::Init(std::string_view name) {
   Name = HeapCopy(name);
   Concluded = 0;
   Traced = 0;
@@ -123,9 +125,13 @@ void Attribute::Done(std::uint8_t release) {
 
 Attribute* FindAttribute(const Text& name, bool create) {
   if (!create) return kb_index::AttributeNamed(name.View());
-  return kb_index::AttributeNamedOrMade(name.View(), [](std::string_view named) {
+  return FindOrCreateAttribute(name, kb_index::NameHash(name.View()));
+}
+
+Attribute* FindOrCreateAttribute(const Text& name, std::uint64_t nameHash) {
+  return kb_index::AttributeNamedOrMade(name.View(), nameHash, [](std::string_view named) {
     auto* a = new Attribute;
-    a->Init(Text(named));
+    a->Init(named);
     AttributeList.Insert(a);
     return static_cast<Attribute*>(a);
   });

@@ -11,7 +11,7 @@
 // length + 1 bytes.
 using HeapText = std::uint8_t*;
 
-HeapText HeapCopy(const Text& s);
+HeapText HeapCopy(std::string_view s);  // at most 255 characters of S
 Text GetHeapText(HeapText h);      // the text a HeapText holds (empty for none)
 void ReleaseHeapText(HeapText h);  // gives back its length + 1 bytes
 
@@ -62,7 +62,7 @@ class Attribute : public ListNode {
   NodeList LegalValues;
   NodeList Values;
   HeapText Prompt = nullptr;
-  void Init(const Text& name);
+  void Init(std::string_view name);
   Text GetName() const;
   TextItem* FindValue(const Text& v) const;
   bool IsLegalValue(const Text& v) const;
@@ -72,4 +72,6 @@ class Attribute : public ListNode {
 extern NodeList AttributeList, FiredList, IntroList, RuleList;
 
 Attribute* FindAttribute(const Text& name, bool create);
+// FindAttribute(Name, true) of a name whose kb_index::NameHash is NameHash.
+Attribute* FindOrCreateAttribute(const Text& name, std::uint64_t nameHash);
 TextItem* HasValue(const Text& name, const Text& value);

@@ -52,11 +52,12 @@ Text CollectValue(RuleScanner& scanner, const Text& terminator) {
 }
 
 void AddLegalValue(Attribute& attribute, const Text& value) {
-  if (attribute.IsLegalValue(value)) return;
-  auto* legal = new TextItem;
-  legal->Init(value);
-  attribute.LegalValues.Append(legal);
-  kb_index::LegalValueAdded(attribute.LegalValues, legal);
+  kb_index::LegalValueHeldOrAdded(attribute.LegalValues, value, [](NodeList& legalValues, const Text& v) {
+    auto* legal = new TextItem;
+    legal->Init(v);
+    legalValues.Append(legal);
+    return legal;
+  });
 }
 
 // The file ended before the token that ends the collected text: report the character
@@ -78,8 +79,8 @@ Attribute* ReadAttributeHeading(RuleScanner& scanner, Text& name) {
   return attribute;
 }
 
-void RecordClause(NodeList& list, const Text& name, const Text& value, bool isConclusion) {
-  Attribute* attribute = FindAttribute(name, true);
+void RecordClause(NodeList& list, const Text& name, std::uint64_t nameHash, const Text& value, bool isConclusion) {
+  Attribute* attribute = FindOrCreateAttribute(name, nameHash);
   if (isConclusion) attribute->Concluded = 1;
   if (!attribute->Listed) AddLegalValue(*attribute, value);
   auto* clause = new Clause;
@@ -94,11 +95,12 @@ void ParseClauseList(RuleScanner& scanner, NodeList& list, const Text& terminato
   list.Init();
   do {
     Text name = CollectName(scanner);
-    kb_index::WillFind(name.View());  // while the value is read
+    const std::uint64_t nameHash = kb_index::NameHash(name.View());
+    kb_index::WillFind(nameHash);  // while the value is read
     Expect(scanner, '=');
     Text value = CollectValue(scanner, terminator);
     ExpectMore(scanner, '.');  // a rule always ends with "."
-    RecordClause(list, name, value, isConclusion);
+    RecordClause(list, name, nameHash, value, isConclusion);
     if (LoadListener* listener = CurrentLoadListener()) listener->ClauseRead(name, value, isConclusion);
   } while (scanner.Token == "&");
 }
@@ -126,7 +128,7 @@ void ParsePrompt(RuleScanner& scanner) {
   }
   ExpectMore(scanner, '?');
   if (attribute->Prompt) ReleaseHeapText(attribute->Prompt);
-  attribute->Prompt = HeapCopy(prompt);
+  attribute->Prompt = HeapCopy(prompt.View());
   if (LoadListener* listener = CurrentLoadListener()) listener->PromptRead(name);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,12 +68,14 @@ class Records : public ::testing::Test {
 };
 
 TEST_F(Records, HeapCopyTakesLengthPlusOneBytes) {
-  for (int length : {0, 1, 254, 255}) {
+  // A copy of more than 255 characters keeps the first 255, as a Text of them would.
+  for (int length : {0, 1, 254, 255, 256, 300}) {
     std::size_t before = pc.HeapInUse();
-    Text s(std::string(length, 'x'));
+    const std::string s(length, 'x');
     HeapText h = HeapCopy(s);
-    EXPECT_EQ(pc.HeapInUse() - before, static_cast<std::size_t>(length) + 1) << length;
-    EXPECT_EQ(GetHeapText(h), s);
+    const int kept = std::min(length, 255);
+    EXPECT_EQ(pc.HeapInUse() - before, static_cast<std::size_t>(kept) + 1) << length;
+    EXPECT_EQ(GetHeapText(h), Text(s.substr(0, kept))) << length;
     ReleaseHeapText(h);
     EXPECT_EQ(pc.HeapInUse(), before) << length;
   }

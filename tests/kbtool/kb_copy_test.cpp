@@ -66,4 +66,52 @@ TEST(KbCopy, IsOfTheAttributesAsLoadedWhatEverAConsultationAddedSince) {
   EXPECT_EQ(all, (std::vector<std::string>{"a", "b", "c"}));
 }
 
+// "Prefix v1 & Prefix v2 & ... & Prefix vN": more values than the copy looks through in
+// turn when N is over 16.
+std::string ManyValues(int n, const std::string& prefix) {
+  std::string values;
+  for (int i = 1; i <= n; ++i) values += (i > 1 ? " & " : "") + prefix + "v" + std::to_string(i);
+  return values;
+}
+
+// Each clause's pair number, with "!" after one whose value an answers statement for its
+// attribute does not list.
+std::string Pairs(const KbCopy& kb) {
+  std::string pairs;
+  for (const ClauseCopy& c : kb.Clauses)
+    pairs += (pairs.empty() ? "" : " ") + std::to_string(c.Pair) + (c.Unlisted ? "!" : "");
+  return pairs;
+}
+
+TEST(KbCopy, NumbersEachAttributeAndValueOnceWhateverOrderTheClausesNameThemIn) {
+  struct Case {
+    const char* Name;
+    std::string Rules;
+    std::string Pairs;
+  };
+  const Case cases[] = {
+      {"a few values, again", "if k = a & k = b then g = y.\nif k = b & k = a then g = y.\n", "0 1 2 1 0 2"},
+      {"many values, then some again",
+       "if " + ManyValues(17, "k = ") + " then g = y.\nif k = v2 & k = v17 & k = v1 then g = y.\n",
+       "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 1 16 0 17"},
+      {"many values, then so many again that a search in turn costs more than a table",
+       "if " + ManyValues(17, "k = ") + " then g = y.\nif k = v17 & k = v16 & k = v17 & k = w then g = y.\n",
+       "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 16 15 16 18 17"},
+      {"many values, one again before the rest",
+       "if k = v1 & k = v2 & k = v1 then g = y.\nif " + ManyValues(17, "k = ") + " then g = y.\n",
+       "0 1 0 2 0 1 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 2"},
+      {"many listed values in another order, and one not listed",
+       "answers (k) = " + ManyValues(17, "") + ".\nif k = v17 & k = x & k = v1 then g = y.\n"
+       "if k = x & k = v17 then g = y.\n",
+       "0 1! 2 3 1! 0 3"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = RuleFile(("goal (g)\n" + c.Rules).c_str());
+    LoadTrace trace;
+    std::string pairs;
+    WithKnowledgeBase(path, &trace, [&] { pairs = Pairs(CopyKnowledgeBase(trace)); });
+    EXPECT_EQ(pairs, c.Pairs) << c.Name;
+  }
+}
+
 }  // namespace

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <system_error>
+#include <unordered_map>
 #include <utility>
 
 #include "kb/records.h"
 #include "reader/loader.h"
+#include "kbtool/common/file_reads.h"
 #include "kbtool/common/keyed_texts.h"
 
 namespace {
@@ -53,22 +57,23 @@ void CopyAttributes(KbCopy& kb, std::int32_t loaded) {
 
 // Each distinct attribute and value of a clause, numbered in the order of the file, with
 // the copy's text of the value. A value is found among its attribute's legal values: in
-// turn while they are few, through a map of that attribute's own once they are many.
+// turn while they are few. Once they are many, the next one no clause has named yet is
+// tried first, since the clauses of an attribute that no answers statement lists name
+// its legal values first in the order they were read; when that guess fails, the values
+// are searched in turn while those searches have cost no more than a table of them, and
+// then through the table.
 class PairNumbers {
  public:
-  explicit PairNumbers(KbCopy& kb) : Kb(kb), Starts(kb.Attributes.size() + 1) {
-    for (std::size_t a = 0; a < kb.Attributes.size(); ++a)
-      Starts[a + 1] = Starts[a] + static_cast<std::uint32_t>(kb.Attributes[a].LegalValues.size());
-    Numbers.assign(Starts.back(), -1);
-    ManyKnown.assign(kb.Attributes.size(), false);
-  }
+  explicit PairNumbers(KbCopy& kb) : Kb(kb) { Numbers.assign(kb.Values.size(), -1); }
 
-  // The pair's number, a new one (Next, then counted on) at its first clause.
-  int Of(int attribute, std::string_view value, int& next, KeptText& kept) {
-    const int legal = LegalIndex(attribute, value);
-    if (legal >= 0) {
-      kept = Kb.Attributes[attribute].LegalValues[static_cast<std::size_t>(legal)];
-      int& number = Numbers[Starts[attribute] + static_cast<std::size_t>(legal)];
+  // The pair's number, a new one (Next, then counted on) at its first clause; Legal tells
+  // whether the value is one of its attribute's legal values.
+  int Of(int attribute, std::string_view value, int& next, KeptText& kept, bool& legal) {
+    const int index = LegalIndex(attribute, value);
+    legal = index >= 0;
+    if (legal) {
+      kept = Kb.Attributes[attribute].LegalValues[static_cast<std::size_t>(index)];
+      int& number = NumbersOf(attribute)[index];
       if (number < 0) number = next++;
       return number;
     }
@@ -85,6 +90,12 @@ class PairNumbers {
  private:
   static constexpr std::size_t Few = 16;
 
+  struct ManyValues {
+    std::size_t Unnamed = 0;   // the first legal value no clause has named, or past them
+    std::size_t Searched = 0;  // values compared in turn after a failed guess
+    int FirstKey = -1;         // its values' first key in Keys, once they have one
+  };
+
   int LegalIndex(int attribute, std::string_view value) {
     const std::span<const KeptText> values = Kb.Attributes[attribute].LegalValues;
     if (values.size() <= Few) {
@@ -92,25 +103,33 @@ class PairNumbers {
         if (values[i] == value) return static_cast<int>(i);
       return -1;
     }
-    if (!ManyKnown[static_cast<std::size_t>(attribute)]) {
-      ManyKnown[static_cast<std::size_t>(attribute)] = true;
-      for (std::size_t i = 0; i < values.size(); ++i)
-        if (Many.Find(attribute, values[i]) < 0) {
-          Many.Add(attribute, values[i]);
-          ManyIndexes.push_back(static_cast<int>(i));
-        }
+    ManyValues& many = Many[attribute];
+    const int* numbers = NumbersOf(attribute);
+    while (many.Unnamed < values.size() && numbers[many.Unnamed] >= 0) ++many.Unnamed;
+    if (many.Unnamed < values.size() && values[many.Unnamed] == value) return static_cast<int>(many.Unnamed);
+    if (many.FirstKey < 0) {
+      std::size_t i = 0;
+      for (; i < values.size() && many.Searched < values.size(); ++i, ++many.Searched)
+        if (values[i] == value) return static_cast<int>(i);
+      if (i == values.size()) return -1;
+      // The program keeps an attribute's legal values distinct.
+      many.FirstKey = static_cast<int>(Keys.size());
+      for (const KeptText v : values) Keys.Add(attribute, v);
     }
-    const int found = Many.Find(attribute, value);
-    return found < 0 ? -1 : ManyIndexes[static_cast<std::size_t>(found)];
+    const int found = Keys.Find(attribute, value);
+    return found < 0 ? -1 : found - many.FirstKey;
   }
 
   KbCopy& Kb;
-  Table<std::uint32_t> Starts;  // each attribute's first legal value in Numbers
-  Table<int> Numbers;           // each legal value's pair number, -1 before its first clause
-  // The legal values of attributes that have many, and each one's index among its own.
-  std::vector<bool> ManyKnown;
-  KeyedTexts Many;
-  Table<int> ManyIndexes;
+  // Each legal value's pair number, -1 before its first clause, where the value stands in
+  // the copy's Values.
+  Table<int> Numbers;
+  int* NumbersOf(int attribute) {
+    return Numbers.data() + (Kb.Attributes[attribute].LegalValues.begin() - Kb.Values.data());
+  }
+  // By attribute, of those with many legal values that a clause names.
+  std::unordered_map<int, ManyValues> Many;
+  KeyedTexts Keys;  // the legal values of some of those, each attribute's together
   // Values that are not legal values, if any: their number and text.
   KeyedTexts Others;
   Table<std::pair<int, KeptText>> OtherPairs;
@@ -168,14 +187,14 @@ void CopyClauses(KbCopy& kb, RuleCopying& copying, const NodeList& list, std::in
     const int attribute = copying.Attributes.Of(Held(c->AttrName));
     const int known = kb.Pairs;
     KeptText value;
-    const int pair = copying.Pairs.Of(attribute, Held(c->Value), kb.Pairs, value);
+    bool legal = false;
+    const int pair = copying.Pairs.Of(attribute, Held(c->Value), kb.Pairs, value, legal);
     if (kb.Pairs > known) {
       AttributeCopy& a = kb.Attributes[attribute];
       a.Named = true;
-      // Asked of the program's own records while they stand.
-      const bool unlisted = a.Listed && !FindAttribute(c->GetAttrName(), false)->IsLegalValue(c->GetValue());
       if (a.Listed) copying.ListedValues.emplace_back(attribute, value);
-      kb.UnlistedPairs.push_back(unlisted);
+      kb.UnlistedPairs.push_back(a.Listed && !legal);
+      kb.ConcludedPairs.push_back(false);  // until the rule's conclusions are copied
     }
     const auto index = static_cast<std::int64_t>(kb.Clauses.size());
     const std::int64_t at = i < traced ? firstTraced + static_cast<std::int64_t>(i) : -1;
@@ -214,7 +233,6 @@ std::vector<std::pair<int, KeptText>> CopyRules(KbCopy& kb, const LoadTrace& tra
     firstTraced += std::int64_t{t.Premises} + t.Conclusions;
     const std::span<const ClauseCopy> all = std::span<const ClauseCopy>(kb.Clauses).subspan(first);
     kb.Rules.push_back({.Number = r->Number, .At = t.At, .Premises = all.first(premises), .Conclusions = all.subspan(premises)});
-    kb.ConcludedPairs.resize(static_cast<std::size_t>(kb.Pairs));
     for (const ClauseCopy& c : kb.Rules.back().Conclusions) kb.ConcludedPairs[c.Pair] = true;
   });
   tracedAt = std::move(copying.TracedAt);
@@ -276,9 +294,20 @@ void KbCopy::IndexAttributes() {
   std::size_t slots = 16;
   while (slots < Attributes.size() * 2) slots *= 2;
   Slots.assign(slots, -1);
-  for (std::size_t i = 0; i < Attributes.size(); ++i) {
-    std::size_t at = std::hash<std::string_view>{}(Attributes[i].Name.View()) & (slots - 1);
-    while (Slots[at] >= 0) at = (at + 1) & (slots - 1);
+  const std::size_t mask = slots - 1, count = Attributes.size();
+  // Each name's slot is fetched a few names before it is placed: placing a million names
+  // then does not wait on memory for each.
+  constexpr std::size_t Ahead = 16;
+  std::array<std::size_t, Ahead> hashes{};
+  auto fetch = [&](std::size_t i) {
+    hashes[i % Ahead] = std::hash<std::string_view>{}(Attributes[i].Name.View());
+    __builtin_prefetch(&Slots[hashes[i % Ahead] & mask]);
+  };
+  for (std::size_t i = 0; i < std::min(Ahead, count); ++i) fetch(i);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t at = hashes[i % Ahead] & mask;
+    if (i + Ahead < count) fetch(i + Ahead);
+    while (Slots[at] >= 0) at = (at + 1) & mask;
     Slots[at] = static_cast<std::int32_t>(i);
   }
 }
@@ -343,6 +372,11 @@ KbCopy CopyKnowledgeBase(const LoadTrace& trace, std::int32_t loaded) {
 }
 
 TracedLoad::TracedLoad(const std::string& file, const StandingWork& whileStanding) {
+  // The lines as read are no longer than the file: room for them at once spares copying
+  // them as they grow.
+  std::error_code failed;
+  if (const std::uintmax_t bytes = std::filesystem::file_size(file, failed); !failed)
+    Trace.Lines.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(bytes, MaxInputBytes)));
   Outcome = WithKnowledgeBase(file, &Trace, [&] {
     const std::int32_t loaded = AttributeList.Count;
     if (whileStanding.Uncopied) whileStanding.Uncopied();

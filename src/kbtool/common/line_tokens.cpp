@@ -1,7 +1,5 @@
 #include "kbtool/common/line_tokens.h"
 
-#include <algorithm>
-
 #include "reader/keywords.h"
 #include "reader/scanner.h"
 
@@ -22,12 +20,5 @@ std::vector<TracedToken> LineTokens(const std::string& line, std::int32_t lineNu
 }
 
 bool BeginsStatementAt(const std::vector<TracedToken>& tokens, std::size_t at, std::size_t end) {
-  const std::optional<StatementKind> kind = StatementOpenedBy(tokens[at].Text);
-  if (!kind) return false;
-  if (*kind == StatementKind::Rule)
-    return std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(at),
-                       tokens.begin() + static_cast<std::ptrdiff_t>(end),
-                       [](const TracedToken& t) { return t.Text == "="; });
-  return at + 1 < tokens.size() &&
-         tokens[at + 1].Text == (*kind == StatementKind::Intro ? "=" : "(");
+  return BeginsStatementAt([&](std::size_t i) -> std::string_view { return tokens[i].Text; }, tokens.size(), at, end);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kbtool/common/position.h"
@@ -151,10 +152,27 @@ class LoadTrace : public LoadListener {
   const ClauseTrace::OddValue* OddOf(std::size_t index) const;
 
  private:
+  // A token where it stands in Lines: its text is read from there only when needed.
+  struct PendingToken {
+    std::int32_t Line = 0;
+    std::uint16_t Column = 0;
+    std::uint8_t Length = 0;  // tokens are at most 255 characters, as lines are
+    char Mark = 0;            // the token when it is one of the single-character tokens
+    Position At() const { return {Line, Column}; }
+  };
+  std::string_view TextOf(PendingToken token) const;
+  TracedToken Traced(PendingToken token) const;
+  // Whether Pending[At] is a word that a value seldom holds; End is the value's end.
+  bool IsSuspicious(std::size_t at, std::size_t end, bool isConclusion) const;
+  bool BeginsStatementAt(std::size_t at, std::size_t end) const;
+  void KeepTraced(std::vector<TracedToken>& kept, std::size_t from, std::size_t to) const;
+
   // The tokens of the clause, prompt or answer being read.
-  std::vector<TracedToken> Pending;
+  std::vector<PendingToken> Pending;
   bool InRule = false, InPrompt = false, InAnswers = false;
-  std::optional<AmpersandEnd> LastAmpersand;  // the last clause, when an "&" ended it
+  // The last clause, when an "&" ended it: that "&", its name and its value.
+  std::optional<Position> LastAmpersand;
+  std::string LastName, LastValue;
   Position LastTokenAt;
   bool InSkippedRun = false;
   RuleTrace Reading;

@@ -8,11 +8,21 @@ SourceLines::SourceLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) push_back(line);
 }
 
-void SourceLines::push_back(std::string_view line) {
+SourceLines::Storage& SourceLines::Own() {
   if (!Block) Block = std::make_shared<Storage>();
   else if (Block.use_count() > 1) Block = std::make_shared<Storage>(*Block);
-  Block->Text.insert(Block->Text.end(), line.begin(), line.end());
-  Block->Ends.push_back(static_cast<std::uint32_t>(Block->Text.size()));
+  return *Block;
+}
+
+void SourceLines::push_back(std::string_view line) {
+  Storage& own = Own();
+  own.Text.insert(own.Text.end(), line.begin(), line.end());
+  own.Ends.push_back(static_cast<std::uint32_t>(own.Text.size()));
+}
+
+void SourceLines::reserve(std::size_t characters) {
+  Storage& own = Own();
+  own.Text.reserve(own.Text.size() + characters);
 }
 
 std::string SourceLines::operator[](std::size_t i) const { return std::string(Line(i)); }

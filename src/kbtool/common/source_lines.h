@@ -20,6 +20,8 @@ class SourceLines {
   SourceLines(const std::vector<std::string>& lines);  // NOLINT: a list of lines is lines
 
   void push_back(std::string_view line);
+  // Makes room for lines of Characters characters in all, added without moving the rest.
+  void reserve(std::size_t characters);
   std::size_t size() const { return Block ? Block->Ends.size() : 0; }
   bool empty() const { return size() == 0; }
   // Line N at N - 1, as a string of its own.
@@ -31,5 +33,6 @@ class SourceLines {
     Table<char> Text;
     Table<std::uint32_t> Ends;  // where each line ends in Text (a file holds at most 4 GiB)
   };
+  Storage& Own();  // the block, made this copy's own
   std::shared_ptr<Storage> Block;
 };
