@@ -27,6 +27,7 @@ void SideBySide(std::size_t count, const std::function<void(std::size_t)>& task)
     }
   };
   std::vector<std::thread> helpers;
+  helpers.reserve(threads);  // a thread started is never lost to a vector that could not grow
   try {
     for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
   } catch (const std::system_error&) {
